@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for the given number of seconds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-20}"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBGATE_FUZZ=ON -DBGATE_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j"$(nproc)"
+found=0
+for f in build-fuzz/fuzz/fuzz_*; do
+    [ -x "$f" ] || continue
+    found=1
+    echo "-- $f"
+    "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 2>&1 | tail -n 3
+done
+[ "$found" = 1 ] || echo "no fuzz targets built"
