@@ -1,8 +1,15 @@
 #include "launch/GameStarter.h"
+#include "shell/LauncherSettings.h"
 #include "shell/LauncherServices.h"
 #include "shell/MessageBoxes.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmBGATE.h"
+
+#ifdef Q_OS_WIN
+#include "registry/Win32Registry.h"
+#else
+#include "registry/WineRegistry.h"
+#endif
 
 #include <QApplication>
 #include <QIcon>
@@ -34,6 +41,13 @@ int main(int argc, char** argv) {
     services.messages = messages.get();
     services.starter = &starter;
     services.instance = &instance;
+#ifdef Q_OS_WIN
+    reg::Win32Registry registry;
+#else
+    // The game runs under Wine: its registry is the Wine prefix's.
+    reg::WineRegistry registry(LauncherSettings::winePrefix());
+#endif
+    services.registry = &registry;
 
     frmBGATE window(services);
     if (!window.Form_Load())

@@ -427,10 +427,6 @@ void frmBGATE::ShowWelcome() {
             .arg(kMinor));
 }
 
-void frmBGATE::CheckGameRegistry() {}
-
-void frmBGATE::OfferListServerUpdate() {}
-
 void frmBGATE::PlacePages() {
     for (QWidget* page : {static_cast<QWidget*>(wiz1), wiz2, wiz3, static_cast<QWidget*>(wiz4)})
         page->move(140, 8);
@@ -660,8 +656,6 @@ void frmBGATE::chkTSF_Click() {
 void frmBGATE::cmdRefreshList_Click() {
     FetchServerList();
 }
-
-void frmBGATE::btnLevel_Click() {}
 
 // ---- Starting the game
 

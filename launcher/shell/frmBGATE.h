@@ -4,6 +4,7 @@
 #include "shell/LauncherServices.h"
 
 #include <QDialog>
+#include <memory>
 
 class AboutPage;
 class ClickLabel;
@@ -17,6 +18,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class ToggleButton;
+namespace reg {
+class modAltReg;
+}
 
 class frmBGATE : public QDialog {
     Q_OBJECT
@@ -142,5 +146,7 @@ private:
     void Unload();
 
     LauncherServices& services_;
+    // The game's registry settings found at start-up (version, outdated flag).
+    std::shared_ptr<reg::modAltReg> altReg_;
     bool unloaded_ = false;
 };

@@ -1,0 +1,233 @@
+#include "registry/WineRegistry.h"
+
+#include "registry/WineServer.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <cstring>
+
+namespace reg {
+
+namespace {
+
+// 100 ns steps from 1601 to 1970, as Windows file times count.
+constexpr quint64 fileTimeAt1970 = 116444736000000000ULL;
+
+bool isStringKind(std::uint32_t kind) {
+    return kind == KindString || kind == KindExpandString || kind == KindMultiString;
+}
+
+QString fromAnsi(const char* data, std::size_t count) {
+    return QStringDecoder("windows-1252")
+        .decode(QByteArrayView(data, static_cast<qsizetype>(count)));
+}
+
+QByteArray toAnsi(const QString& text) {
+    return QStringEncoder("windows-1252").encode(text);
+}
+
+QString fromUtf16(const QByteArray& data) {
+    QString text;
+    for (qsizetype i = 0; i + 1 < data.size(); i += 2)
+        text.append(QChar(static_cast<char16_t>(static_cast<unsigned char>(data[i]) |
+                                                static_cast<unsigned char>(data[i + 1]) << 8)));
+    return text;
+}
+
+QByteArray toUtf16(const QString& text) {
+    QByteArray data;
+    for (const QChar c : text) {
+        data.append(static_cast<char>(c.unicode() & 0xFF));
+        data.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return data;
+}
+
+QString keyPathOf(const std::string& path) {
+    // Key paths are 8-bit registry text; trailing separators name the same key.
+    QString p = fromAnsi(path.data(), path.size());
+    while (p.endsWith(u'\\'))
+        p.chop(1);
+    return p;
+}
+
+} // namespace
+
+WineRegistry::WineRegistry(QString prefix) : prefix_(std::move(prefix)) {}
+
+QString WineRegistry::filePathIn(const QString& prefix, Root root) {
+    return prefix + (root == Root::CurrentUser ? QStringLiteral("/user.reg")
+                                               : QStringLiteral("/system.reg"));
+}
+
+QString WineRegistry::filePath(Root root) const {
+    return filePathIn(prefix_, root);
+}
+
+QString WineRegistry::keyInFile(Root root, const QString& path, bool win64) {
+    // The game is a 32-bit program; on a 64-bit prefix its HKLM\Software is redirected.
+    static const QString software = QStringLiteral("Software");
+    if (root == Root::LocalMachine && win64 &&
+        (path.compare(software, Qt::CaseInsensitive) == 0 ||
+         path.startsWith(software + u'\\', Qt::CaseInsensitive)))
+        return software + QStringLiteral("\\Wow6432Node") + path.mid(software.size());
+    return path;
+}
+
+bool WineRegistry::serverRunning() const {
+    return serverCheck_ ? serverCheck_(prefix_) : wineServerRunning(prefix_);
+}
+
+bool WineRegistry::load(Root root, WineRegFile& file) const {
+    QFile f(filePath(root));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return file.parse(f.readAll());
+}
+
+bool WineRegistry::save(Root root, const WineRegFile& file) const {
+    // QSaveFile writes a temporary file beside the old one, syncs it to disk and renames it
+    // over the old one, so the prefix never holds a half-written registry.
+    QSaveFile f(filePath(root));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(file.bytes()) != file.bytes().size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+Key WineRegistry::openKey(Root root, const std::string& path, std::uint32_t rights) {
+    Open open{root, keyPathOf(path), {}, false};
+    if (!load(root, open.file))
+        return 0;
+    if (!open.file.hasKey(keyInFile(root, open.path, open.file.isWin64())))
+        return 0;
+    open.writable = QFileInfo(filePath(root)).isWritable();
+    if ((rights & (SetValue | CreateSubKey | CreateLink)) && !open.writable && !serverRunning())
+        return 0;
+    const Key key = next_++;
+    open_.emplace(key, std::move(open));
+    return key;
+}
+
+Key WineRegistry::createKey(Root root, const std::string& path) {
+    Open open{root, keyPathOf(path), {}, false};
+    if (open.path.isEmpty() || !load(root, open.file))
+        return 0;
+    const QString inFile = keyInFile(root, open.path, open.file.isWin64());
+    if (!open.file.hasKey(inFile)) {
+        if (serverRunning()) {
+            if (!regAdd(root, open.path, nullptr, KindNone, {}))
+                return 0;
+        } else {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            open.file.addKey(inFile, now.toSecsSinceEpoch(),
+                             fileTimeAt1970 +
+                                 static_cast<quint64>(now.toMSecsSinceEpoch()) * 10000);
+            if (!save(root, open.file))
+                return 0;
+        }
+    }
+    open.writable = true;
+    const Key key = next_++;
+    open_.emplace(key, std::move(open));
+    return key;
+}
+
+bool WineRegistry::queryValue(Key key, const std::string& name, std::uint32_t& kind, char* buffer,
+                              std::size_t capacity, std::size_t& count) {
+    const auto it = open_.find(key);
+    if (it == open_.end())
+        return false;
+    const Open& open = it->second;
+    const auto value = open.file.value(keyInFile(open.root, open.path, open.file.isWin64()),
+                                       fromAnsi(name.data(), name.size()));
+    if (!value)
+        return false;
+    // String kinds come back in the 8-bit code page, as the 8-bit registry calls give them.
+    const QByteArray bytes =
+        isStringKind(value->kind) ? toAnsi(fromUtf16(value->data)) : value->data;
+    if (static_cast<std::size_t>(bytes.size()) > capacity)
+        return false;
+    kind = value->kind;
+    count = static_cast<std::size_t>(bytes.size());
+    std::memcpy(buffer, bytes.constData(), count);
+    return true;
+}
+
+bool WineRegistry::setValue(Key key, const std::string& name, std::uint32_t kind, const char* data,
+                            std::size_t count) {
+    const auto it = open_.find(key);
+    if (it == open_.end())
+        return false;
+    Open& open = it->second;
+    const QString valueName = fromAnsi(name.data(), name.size());
+    const QByteArray stored = isStringKind(kind) ? toUtf16(fromAnsi(data, count))
+                                                 : QByteArray(data, static_cast<qsizetype>(count));
+
+    if (serverRunning()) {
+        // Wine's reg tool adds the terminating zero itself; it takes only zero-ended strings.
+        if ((kind != KindString && kind != KindExpandString) || count == 0 || data[count - 1])
+            return false;
+        return regAdd(open.root, open.path, &valueName, kind, fromAnsi(data, count - 1));
+    }
+
+    // Edit the file as it is now, not as it was when the key was opened.
+    WineRegFile file;
+    if (!load(open.root, file))
+        return false;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    file.setValue(keyInFile(open.root, open.path, file.isWin64()), valueName,
+                  WineRegFile::Value{kind, stored}, now.toSecsSinceEpoch(),
+                  fileTimeAt1970 + static_cast<quint64>(now.toMSecsSinceEpoch()) * 10000);
+    if (!save(open.root, file))
+        return false;
+    open.file = file;
+    return true;
+}
+
+void WineRegistry::closeKey(Key key) {
+    open_.erase(key);
+}
+
+bool WineRegistry::regAdd(Root root, const QString& path, const QString* name, std::uint32_t kind,
+                          const QString& text) const {
+    // Arguments, never a shell line: the names and the text are passed as they are. /reg:32
+    // makes the 64-bit reg tool write the game's 32-bit view.
+    QStringList args{
+        QStringLiteral("reg"), QStringLiteral("add"),
+        (root == Root::CurrentUser ? QStringLiteral("HKCU\\") : QStringLiteral("HKLM\\")) + path};
+    if (name) {
+        args << QStringLiteral("/v") << *name << QStringLiteral("/t")
+             << (kind == KindExpandString ? QStringLiteral("REG_EXPAND_SZ")
+                                          : QStringLiteral("REG_SZ"))
+             << QStringLiteral("/d") << text;
+    }
+    args << QStringLiteral("/f") << QStringLiteral("/reg:32");
+
+    QProcess reg;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WINEPREFIX"), prefix_);
+    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    reg.setProcessEnvironment(env);
+    reg.setProcessChannelMode(QProcess::MergedChannels);
+    reg.setStandardInputFile(QProcess::nullDevice());
+    reg.start(wine_, args);
+    if (!reg.waitForStarted(10000))
+        return false;
+    if (!reg.waitForFinished(60000)) {
+        reg.kill();
+        reg.waitForFinished(1000);
+        return false;
+    }
+    return reg.exitStatus() == QProcess::NormalExit && reg.exitCode() == 0;
+}
+
+} // namespace reg

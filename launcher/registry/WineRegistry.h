@@ -1,0 +1,61 @@
+#pragma once
+// The registry of a Wine prefix: HKEY_CURRENT_USER in user.reg, HKEY_LOCAL_MACHINE in
+// system.reg, with the 32-bit view that the game sees (Software\Wow6432Node of a 64-bit
+// prefix). Reads parse the files. Writes edit the file and replace it atomically, or, while a
+// wineserver runs for the prefix and so owns the registry, go through "wine reg add".
+#include "registry/Registry.h"
+#include "registry/WineRegFile.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+
+namespace reg {
+
+class WineRegistry : public Registry {
+public:
+    explicit WineRegistry(QString prefix);
+
+    Key openKey(Root root, const std::string& path, std::uint32_t rights) override;
+    Key createKey(Root root, const std::string& path) override;
+    bool queryValue(Key key, const std::string& name, std::uint32_t& kind, char* buffer,
+                    std::size_t capacity, std::size_t& count) override;
+    bool setValue(Key key, const std::string& name, std::uint32_t kind, const char* data,
+                  std::size_t count) override;
+    void closeKey(Key key) override;
+
+    const QString& prefix() const { return prefix_; }
+    // The program that runs Wine's reg tool while a wineserver runs ("wine" from PATH).
+    void setWineProgram(const QString& program) { wine_ = program; }
+    // Tests decide whether a wineserver counts as running.
+    void setServerCheck(std::function<bool(const QString&)> check) {
+        serverCheck_ = std::move(check);
+    }
+
+    // Path of the file of a root and the path of a key in it.
+    QString filePath(Root root) const;
+    static QString filePathIn(const QString& prefix, Root root);
+    static QString keyInFile(Root root, const QString& path, bool win64);
+
+private:
+    struct Open {
+        Root root;
+        QString path; // as the caller named it, with single backslashes
+        WineRegFile file;
+        bool writable;
+    };
+
+    bool load(Root root, WineRegFile& file) const;
+    bool save(Root root, const WineRegFile& file) const;
+    bool regAdd(Root root, const QString& path, const QString* name, std::uint32_t kind,
+                const QString& text) const;
+    bool serverRunning() const;
+
+    QString prefix_;
+    QString wine_ = QStringLiteral("wine");
+    std::function<bool(const QString&)> serverCheck_;
+    std::map<Key, Open> open_;
+    Key next_ = 1;
+};
+
+} // namespace reg

@@ -1,0 +1,54 @@
+// The launcher window's side of the game's settings: the registry check and the offer to
+// rewrite the list server entries at start-up, and the level picker.
+#include "registry/Registry.h"
+#include "registry/modAltReg.h"
+#include "shell/LauncherSettings.h"
+#include "shell/MessageBoxes.h"
+#include "shell/frmBGATE.h"
+#include "ui/DriveMap.h"
+#include "ui/frmBrowse.h"
+
+#include <QLineEdit>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+// The game's registry holds its texts in its 8-bit code page.
+std::string toAnsi(const QString& text) {
+    return QByteArray(QStringEncoder("windows-1252").encode(text)).toStdString();
+}
+
+QString fromAnsi(const std::string& bytes) {
+    return QStringDecoder("windows-1252")
+        .decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+} // namespace
+
+void frmBGATE::CheckGameRegistry() {
+    if (!services_.registry)
+        return;
+    altReg_ = std::make_shared<reg::modAltReg>(*services_.registry,
+                                               toAnsi(LauncherSettings::primaryListServer()),
+                                               toAnsi(LauncherSettings::secondaryListServer()));
+    txtServerName->setText(fromAnsi(altReg_->CheckGameRegistry()));
+}
+
+void frmBGATE::OfferListServerUpdate() {
+    if (!altReg_ || !altReg_->outdated())
+        return;
+    const MessageBoxes::Answer answer = services_.messages->show(
+        this, MessageBoxes::Icon::Question, MessageBoxes::Buttons::YesNo,
+        QStringLiteral("IMPORTANT! Please read this!"),
+        QStringLiteral("Brindlegate has determined that your list server settings are outdated.  "
+                       "Updating them will allow you access to more online games when you are "
+                       "playing Jazz 2.  Saying yes would be in your best interest.  Shall I "
+                       "update them?"));
+    if (answer == MessageBoxes::Answer::Yes)
+        altReg_->UpdateListServerEntries();
+}
+
+void frmBGATE::btnLevel_Click() {
+    // A new picker at every opening, so it starts again on the process's current folder.
+    frmBrowse picker(DriveMap::forThisSystem(LauncherSettings::winePrefix()), txtLevelFile, this);
+    picker.exec();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The game's registry settings: its version, its network server name and the list server
+// entries of both editions, with their rewrite. Plain C++ over a Registry.
+#include "registry/ListServerCheck.h"
+#include "registry/Registry.h"
+
+#include <string>
+
+namespace reg {
+
+class modAltReg {
+public:
+    // Hosts are Windows-1252 bytes.
+    modAltReg(Registry& registry, std::string primaryHost, std::string secondaryHost);
+
+    // Finds the game version and the outdated flag; returns the server name for the name box.
+    std::string CheckGameRegistry();
+    // Writes both editions' "000" = secondary and "001" = primary, each failure passed over.
+    void UpdateListServerEntries();
+
+    bool ReadRegistryString(Root root, const std::string& keyPath, const std::string& valueName,
+                            std::string& result);
+    bool WriteRegistryString(Root root, const std::string& keyPath, const std::string& valueName,
+                             std::string& valueText);
+
+    const std::string& gameVersion() const { return gameVersion_; }
+    bool outdated() const { return outdated_; }
+    const ListServerEntries& entries() const { return entries_; }
+
+    static std::string gameKey(const std::string& version);
+    static std::string standardEditionKey(const std::string& version);
+    static const char* const holidayHareKey;
+    // Open rights of both reads and writes: query and set values, create and enumerate
+    // subkeys, notify and create links.
+    static constexpr std::uint32_t keyRights =
+        QueryValue | SetValue | CreateSubKey | EnumerateSubKeys | Notify | CreateLink;
+    static constexpr std::size_t bufferSize = 1024;
+    static constexpr std::size_t serverNameLength = 21;
+
+private:
+    Registry& registry_;
+    std::string primaryHost_;
+    std::string secondaryHost_;
+    std::string gameVersion_ = "1.20";
+    bool outdated_ = false;
+    ListServerEntries entries_;
+};
+
+} // namespace reg

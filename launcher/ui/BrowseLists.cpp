@@ -1,0 +1,92 @@
+#include "ui/BrowseLists.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStyle>
+
+DriveList::DriveList(const DriveMap& map, QWidget* parent) : QComboBox(parent) {
+    for (const DriveMap::Drive& d : map.drives())
+        addItem(d.label.isEmpty() ? d.name : d.name + QStringLiteral(" [") + d.label + u']',
+                d.name);
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveList::Change);
+}
+
+QString DriveList::drive() const {
+    return currentData().toString();
+}
+
+void DriveList::setDrive(const QString& name) {
+    const int index = findData(name.left(2).toLower());
+    if (index >= 0)
+        setCurrentIndex(index);
+}
+
+FolderList::FolderList(const DriveMap& map, QWidget* parent) : QListWidget(parent), map_(map) {
+    // A double-click opens a folder; a single click only selects it.
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { setPath(item->data(Qt::UserRole).toString()); });
+}
+
+bool FolderList::setPath(const QString& windowsPath) {
+    if (windowsPath.size() < 2 || !map_.isReady(windowsPath))
+        return false;
+    const QString path = DriveMap::normalized(windowsPath);
+    if (!QFileInfo(map_.toLocal(path)).isDir())
+        return false;
+    const bool changed = path != path_;
+    path_ = path;
+    fill();
+    if (changed)
+        Q_EMIT Change();
+    return true;
+}
+
+void FolderList::fill() {
+    clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QStringList pieces = path_.mid(3).split(u'\\', Qt::SkipEmptyParts);
+    QString at = path_.left(3);
+    auto add = [this](const QIcon& icon, int depth, const QString& text, const QString& path) {
+        auto* item = new QListWidgetItem(icon, QString(depth * 2, u' ') + text, this);
+        item->setData(Qt::UserRole, path);
+    };
+    add(open, 0, at.toLower(), at);
+    for (int i = 0; i < pieces.size(); ++i) {
+        at = i == 0 ? at + pieces[i] : at + u'\\' + pieces[i];
+        add(open, i + 1, pieces[i], at);
+    }
+    setCurrentRow(count() - 1);
+    const QDir dir(map_.toLocal(path_));
+    const QString base = path_.endsWith(u'\\') ? path_ : path_ + u'\\';
+    for (const QString& name :
+         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        if (!name.contains(u'\\'))
+            add(closed, static_cast<int>(pieces.size()) + 1, name, base + name);
+    }
+}
+
+FileList::FileList(const DriveMap& map, QString pattern, QWidget* parent)
+    : QListWidget(parent), map_(map), pattern_(std::move(pattern)) {}
+
+void FileList::setPath(const QString& windowsPath) {
+    path_ = windowsPath;
+    clear();
+    const QString local = map_.toLocal(windowsPath);
+    if (local.isEmpty())
+        return;
+    // Without Hidden and System, QDir leaves out hidden files (dot files under Wine) and
+    // system files; the pattern is matched without regard to case, as Windows does.
+    const QDir dir(local);
+    for (const QString& name :
+         dir.entryList({pattern_}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        if (!name.contains(u'\\'))
+            addItem(name);
+    }
+}
+
+QString FileList::fileName() const {
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
