@@ -403,11 +403,13 @@ void WineRegFile::setValue(const QString& path, const QString& name, const Value
                            qint64 unixSeconds, quint64 fileTime) {
     addKey(path, unixSeconds, fileTime);
     const int s = findSection(path);
-    const QByteArray line = encode(name, value);
+    QByteArray line = encode(name, value);
     const QString folded = name.toCaseFolded();
     bool replaced = false;
     for (const ValueLine& old : valueLines(sections_[s])) {
         if (old.name.toCaseFolded() == folded) {
+            // The value keeps the spelling of its name, as the registry does.
+            line = encode(old.name, value);
             bytes_.replace(old.begin, old.end - old.begin, line);
             replaced = true;
             break;

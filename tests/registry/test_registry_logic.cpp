@@ -1,0 +1,107 @@
+// The game registry logic over the in-memory registry, and the outdated test as a table.
+#include "GameRegistryCases.h"
+#include "registry/ListServerCheck.h"
+#include "registry/MemoryRegistry.h"
+
+namespace regtest {
+
+struct MemoryBackend {
+    reg::MemoryRegistry memory;
+    reg::Registry& registry() { return memory; }
+};
+INSTANTIATE_TYPED_TEST_SUITE_P(Memory, GameRegistryCases, MemoryBackend);
+
+struct OutdatedCase {
+    const char* what;
+    reg::ListServerEntries entries;
+    bool outdated;
+};
+
+class OutdatedTest : public ::testing::TestWithParam<OutdatedCase> {};
+
+TEST_P(OutdatedTest, Judges) {
+    const OutdatedCase& c = GetParam();
+    EXPECT_EQ(reg::listServerEntriesOutdated(c.entries, primary, secondary), c.outdated) << c.what;
+}
+
+const std::string p = primary, s = secondary;
+INSTANTIATE_TEST_SUITE_P(
+    Table, OutdatedTest,
+    ::testing::Values(
+        OutdatedCase{"as the rewrite leaves them", {s, p, s, p}, false},
+        OutdatedCase{"in capitals", {"LIST.DIGIEX.NET", "List.Jj2.Plus", "List.Digiex.NET", "LIST.JJ2.PLUS"}, false},
+        OutdatedCase{"both keys swapped", {p, s, p, s}, false},
+        OutdatedCase{"one key swapped", {s, p, p, s}, false},
+        OutdatedCase{"no Holiday Hare key", {s, p, "", ""}, true},
+        OutdatedCase{"Holiday Hare lacks one entry", {s, p, s, ""}, true},
+        OutdatedCase{"standard edition old, Holiday Hare right", {"old.example", "old2.example", s, p}, true},
+        OutdatedCase{"standard edition missing, Holiday Hare right", {"", "", s, p}, true},
+        OutdatedCase{"one host twice", {p, p, p, p}, true},
+        OutdatedCase{"a blank around a host", {s + " ", p, s, p}, true},
+        OutdatedCase{"nothing at all", {"", "", "", ""}, true}));
+
+TEST(OutdatedTest, EmptyHostSettingsNeverMakeMissingEntriesUpToDate) {
+    EXPECT_TRUE(reg::listServerEntriesOutdated({"", "", "", ""}, "", ""));
+}
+
+TEST(OutdatedTest, SmallLettersOfTheCodePage) {
+    EXPECT_EQ(reg::toLower1252("AZ\xc0\xc9\xd7\xde\x8a\x8c\x8e\x9f az"),
+              "az\xe0\xe9\xd7\xfe\x9a\x9c\x9e\xff az");
+    EXPECT_FALSE(reg::listServerEntriesOutdated({"H\xc9LENE", "X", "h\xe9lene", "x"}, "x", "h\xe9lene"));
+}
+
+TEST(MemoryRegistryLogic, UpdateWritesFourValuesInOrderAndClosesEveryKey) {
+    reg::MemoryRegistry memory;
+    Alt alt(memory, primary, secondary);
+    alt.CheckGameRegistry();
+    alt.UpdateListServerEntries();
+    const auto& w = memory.writes();
+    ASSERT_EQ(w.size(), 4u);
+    const std::string standard = Alt::standardEditionKey("1.20");
+    const std::string hh = Alt::holidayHareKey;
+    const std::string names[] = {"000", "001", "000", "001"};
+    const std::string paths[] = {standard, standard, hh, hh};
+    const std::string values[] = {secondary, primary, secondary, primary};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(w[i].root, Root::LocalMachine);
+        EXPECT_EQ(w[i].path, paths[i]);
+        EXPECT_EQ(w[i].name, names[i]);
+        EXPECT_EQ(w[i].bytes, values[i] + '\0') << "stored with its terminating zero";
+    }
+    EXPECT_EQ(memory.openKeys(), 0u);
+}
+
+TEST(MemoryRegistryLogic, WithoutRightsToTheMachineKeysEverythingFailsSilently) {
+    reg::MemoryRegistry memory;
+    memory.putString(Root::LocalMachine, Alt::standardEditionKey("1.23"), "000", secondary);
+    memory.putString(Root::LocalMachine, Alt::standardEditionKey("1.23"), "001", primary);
+    memory.putString(Root::LocalMachine, Alt::holidayHareKey, "000", secondary);
+    memory.putString(Root::LocalMachine, Alt::holidayHareKey, "001", primary);
+    memory.putString(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", "Mine");
+    memory.setReadOnly(Root::LocalMachine, true);
+
+    Alt alt(memory, primary, secondary);
+    // Keys that cannot be opened with the combined rights count as missing.
+    EXPECT_EQ(alt.CheckGameRegistry(), "Mine");
+    EXPECT_EQ(alt.entries().standard000, "");
+    EXPECT_TRUE(alt.outdated());
+
+    std::string text = "value";
+    EXPECT_FALSE(alt.WriteRegistryString(Root::LocalMachine, Alt::holidayHareKey, "000", text));
+    EXPECT_EQ(text, "") << "a failed write empties the caller's text";
+    alt.UpdateListServerEntries();
+    EXPECT_TRUE(memory.writes().empty());
+    EXPECT_EQ(memory.openKeys(), 0u);
+}
+
+TEST(MemoryRegistryLogic, ANonStringValueIsReadAsItsBytes) {
+    reg::MemoryRegistry memory;
+    memory.put(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", std::string("\x01\x00\x00\x00", 4),
+               reg::KindDword);
+    Alt alt(memory, primary, secondary);
+    std::string text;
+    EXPECT_TRUE(alt.ReadRegistryString(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", text));
+    EXPECT_EQ(text, std::string("\x01\x00\x00", 3));
+}
+
+} // namespace regtest
