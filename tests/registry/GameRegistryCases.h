@@ -1,6 +1,7 @@
 #pragma once
 // The game registry cases that every backend must pass. A backend fixture gives a registry
-// with no game keys in it: `reg::Registry& registry()`.
+// with no game keys in it, `reg::Registry& registry()`, and says with `bool usable()` whether
+// it may run here.
 #include "registry/modAltReg.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,10 @@ template <class Backend> class GameRegistryCases : public ::testing::Test {
 protected:
     Backend backend;
     reg::Registry& r() { return backend.registry(); }
+    void SetUp() override {
+        if (!backend.usable())
+            GTEST_SKIP() << "this backend's registry is not a throw-away one here";
+    }
     void expectUpToDate(const std::string& version) {
         for (const std::string& key : {Alt::standardEditionKey(version), std::string(Alt::holidayHareKey)}) {
             EXPECT_EQ(readText(r(), Root::LocalMachine, key, "000"), secondary) << key;

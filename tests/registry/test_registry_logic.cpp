@@ -8,6 +8,7 @@ namespace regtest {
 struct MemoryBackend {
     reg::MemoryRegistry memory;
     reg::Registry& registry() { return memory; }
+    bool usable() const { return true; }
 };
 INSTANTIATE_TYPED_TEST_SUITE_P(Memory, GameRegistryCases, MemoryBackend);
 

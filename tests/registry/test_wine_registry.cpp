@@ -16,6 +16,7 @@ namespace regtest {
 struct WineFileBackend {
     WinePrefix prefix;
     reg::Registry& registry() { return prefix.wine; }
+    bool usable() const { return true; }
 };
 INSTANTIATE_TYPED_TEST_SUITE_P(WineFiles, GameRegistryCases, WineFileBackend);
 
