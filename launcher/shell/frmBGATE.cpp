@@ -461,7 +461,9 @@ void frmBGATE::ShowLocalAddress() {}
 
 void frmBGATE::LoadOptions() {
     QSettings store(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
-    // A store that cannot be read gives the defaults for every key.
+    // A store that cannot be read gives the defaults for every key. The store reads its file
+    // at the first look inside, so look before asking how the reading went.
+    store.childGroups();
     const bool readable = store.status() == QSettings::NoError;
     const auto read = [&](const char* key, const QString& fallback) {
         const QString path = QStringLiteral("Options/") + QLatin1String(key);
