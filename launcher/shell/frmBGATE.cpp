@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
@@ -461,10 +462,9 @@ void frmBGATE::ShowLocalAddress() {}
 
 void frmBGATE::LoadOptions() {
     QSettings store(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
-    // A store that cannot be read gives the defaults for every key. The store reads its file
-    // at the first look inside, so look before asking how the reading went.
-    store.childGroups();
-    const bool readable = store.status() == QSettings::NoError;
+    // A store that cannot be read or is malformed gives the defaults for every key.
+    const bool readable =
+        store.status() == QSettings::NoError && !Options::storeIsMalformed(store.fileName());
     const auto read = [&](const char* key, const QString& fallback) {
         const QString path = QStringLiteral("Options/") + QLatin1String(key);
         return readable && store.contains(path) ? storedText(store.value(path)) : fallback;
@@ -492,6 +492,13 @@ void frmBGATE::LoadOptions() {
 
 void frmBGATE::SaveOptions() {
     QSettings store(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
+    // Writing keeps every key the store could read but drops its unreadable lines: keep the
+    // whole malformed file beside it, so nothing of it is lost.
+    if (Options::storeIsMalformed(store.fileName())) {
+        const QString kept = store.fileName() + QStringLiteral(".malformed");
+        QFile::remove(kept);
+        QFile::copy(store.fileName(), kept);
+    }
     store.beginGroup(QStringLiteral("Options"));
     store.setValue(QStringLiteral("TSF"), QString::number(chkTSF->value()));
     store.setValue(QStringLiteral("Exit"), QString::number(chkOpen->value()));

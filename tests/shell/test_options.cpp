@@ -166,6 +166,32 @@ TEST_F(OptionsTest, AMalformedStoreGivesTheDefaultsAndKeepsItsOtherLines) {
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     const QByteArray after = back.readAll();
     EXPECT_TRUE(after.contains("GameRunner=keep-me")) << after.constData();
+    EXPECT_TRUE(after.contains("MaxPlayers=16")) << after.constData();
+    QFile kept(storePath() + ".malformed");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), garbage);
+    EXPECT_FALSE(Options::storeIsMalformed(storePath())); // the rewritten store reads cleanly
+}
+
+TEST(OptionsMapping, MalformedStores) {
+    QTemporaryDir dir;
+    const struct {
+        const char* text;
+        bool malformed;
+    } cases[] = {{"", false},
+                 {"[Options]\nMaxPlayers=7\n; note\n\n[Settings]\nWebSite=x\n", false},
+                 {"[Options\nMaxPlayers=7\n", true},
+                 {"[Options]\njust words\n", true},
+                 {"[Options]\nName=a\x01b\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile file(dir.filePath("store.conf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text);
+        file.close();
+        EXPECT_EQ(Options::storeIsMalformed(file.fileName()), c.malformed);
+    }
+    EXPECT_FALSE(Options::storeIsMalformed(dir.filePath("missing.conf")));
 }
 
 TEST_F(OptionsTest, StoredEditionFilterFetchesAtStartUp) {
