@@ -3,6 +3,7 @@
 # The PNG files are committed, so the build never needs ImageMagick; run this again
 # (from anywhere) after changing a drawing. Output is byte-for-byte reproducible.
 set -euo pipefail
+export LC_ALL=C
 
 here=$(cd "$(dirname "$0")" && pwd)
 out="$here/pictures"
@@ -361,3 +362,16 @@ outline "$tmp/sparkle-raw.png" "$tmp/sparkle.png" 8 '#7a4a00'
 convert "$tmp/bubble.png" "$tmp/sparkle.png" -compose Over -composite "$tmp/glimmer.png"
 save "$tmp/glimmer.png" glimmer-256.png
 save "$tmp/glimmer.png" glimmer-32.png -resize 32x32
+
+# The resource file lists every picture under its own name (":/pictures/<name>.png").
+{
+    echo '<!DOCTYPE RCC>'
+    echo '<RCC version="1.0">'
+    echo '    <qresource prefix="/">'
+    for f in "$out"/*.png; do
+        n=pictures/$(basename "$f")
+        echo "        <file alias=\"$n\">$n</file>"
+    done
+    echo '    </qresource>'
+    echo '</RCC>'
+} >"$here/resources.qrc"
