@@ -1,5 +1,3 @@
-#include "resources/Pictures.h"
-
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -37,7 +35,6 @@ QString pathOf(const Picture& p) {
 }
 
 TEST(Pictures, EveryPictureLoadsAtItsSize) {
-    initPictures();
     for (const Picture& p : kPictures) {
         SCOPED_TRACE(p.name);
         QImage image(pathOf(p));
@@ -48,7 +45,6 @@ TEST(Pictures, EveryPictureLoadsAtItsSize) {
 }
 
 TEST(Pictures, NoPictureIsBlank) {
-    initPictures();
     for (const Picture& p : kPictures) {
         SCOPED_TRACE(p.name);
         const QImage image = QImage(pathOf(p)).convertToFormat(QImage::Format_ARGB32);
@@ -68,7 +64,6 @@ TEST(Pictures, NoPictureIsBlank) {
 
 // Side bars fill their frame edge to edge; no transparent corners show the window through.
 TEST(Pictures, SideBarsAreOpaque) {
-    initPictures();
     for (const Picture& p : kPictures) {
         if (p.width != 121)
             continue;
