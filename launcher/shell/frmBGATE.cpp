@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 const QString kTitle = QStringLiteral("Brindlegate");
 const QString kNext = QStringLiteral("&Next >");
@@ -246,7 +248,10 @@ void frmBGATE::buildServerPage() {
     for (int i = 1; i <= 3; ++i) {
         auto* b = new QRadioButton(QLatin1String(difficulties[i - 1].caption), Frame2);
         b->setObjectName(QStringLiteral("optDifficulty%1").arg(i));
-        b->setGeometry(difficulties[i - 1].place);
+        // The designed width, or what the caption needs where this platform's marks are wider.
+        QRect place = difficulties[i - 1].place;
+        place.setWidth(std::max(place.width(), b->sizeHint().width()));
+        b->setGeometry(place);
         b->setToolTip(difficultyTip);
         b->setEnabled(false);
         optDifficulty[i] = b;
