@@ -85,9 +85,19 @@ QString DriveMap::toLocal(const QString& windowsPath) const {
         windowsPath.mid(2).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
     if (native_)
         return d->path + pieces.join(u'/');
+    // Windows names are matched without regard to case, as Wine matches them.
     QString local = d->path;
-    for (const QString& piece : pieces)
-        local += u'/' + piece;
+    for (const QString& piece : pieces) {
+        QString next = local + u'/' + piece;
+        if (!QFileInfo::exists(next)) {
+            const QStringList names = QDir(local).entryList(
+                {QString(piece).replace(u'[', QStringLiteral("[[]")).replace(u'*', QStringLiteral("[*]")).replace(u'?', QStringLiteral("[?]"))},
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            if (names.size() == 1)
+                next = local + u'/' + names.first();
+        }
+        local = next;
+    }
     return local;
 }
 
