@@ -1,0 +1,105 @@
+// The launcher's start-up with the game's registry: the server name, the question and the
+// rewrite, over the in-memory registry and over a Wine prefix made by the test.
+#include "GameRegistryCases.h"
+#include "WinePrefixFixture.h"
+#include "registry/MemoryRegistry.h"
+#include "support/LauncherFixture.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+namespace regtest {
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameRegistryCases);
+
+const QString kQuestion = QStringLiteral(
+    "Brindlegate has determined that your list server settings are outdated.  Updating them will "
+    "allow you access to more online games when you are playing Jazz 2.  Saying yes would be in "
+    "your best interest.  Shall I update them?");
+
+class StartupRegistry : public LauncherFixture {
+protected:
+    void SetUp() override {
+        LauncherFixture::SetUp();
+        store(QStringLiteral("Settings/PrimaryListServer"), QString::fromStdString(primary));
+        store(QStringLiteral("Settings/SecondaryListServer"), QString::fromStdString(secondary));
+        services.registry = &memory;
+        memory.putString(Root::CurrentUser, Alt::gameKey("1.21"), "NetServerName",
+                         "  Caf\xe9 Rabbit   and far too long a name");
+        memory.putString(Root::LocalMachine, Alt::standardEditionKey("1.21"), "000", "old.example");
+        memory.putString(Root::LocalMachine, Alt::standardEditionKey("1.21"), "001", "older.example");
+    }
+    reg::MemoryRegistry memory;
+};
+
+TEST_F(StartupRegistry, OutdatedEntriesAskAndYesRewritesThemSoTheNextStartAsksNothing) {
+    messages.answer = MessageBoxes::Answer::Yes;
+    frmBGATE& w = launcher();
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].icon, MessageBoxes::Icon::Question);
+    EXPECT_EQ(messages.boxes[0].buttons, MessageBoxes::Buttons::YesNo);
+    EXPECT_EQ(messages.boxes[0].title, QStringLiteral("IMPORTANT! Please read this!"));
+    EXPECT_EQ(messages.boxes[0].text, kQuestion);
+    // Cut to 21 characters, trimmed, and shown from the game's code page.
+    EXPECT_EQ(w.txtServerName->text(), QString::fromUtf16(u"Caf\u00e9 Rabbit   and f"));
+    EXPECT_EQ(memory.text(Root::LocalMachine, Alt::standardEditionKey("1.21"), "000"), secondary);
+    EXPECT_EQ(memory.text(Root::LocalMachine, Alt::holidayHareKey, "001"), primary);
+
+    messages.boxes.clear();
+    launcher();
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+TEST_F(StartupRegistry, NoLeavesEverythingAndAsksAgain) {
+    messages.answer = MessageBoxes::Answer::No;
+    frmBGATE& w = launcher();
+    EXPECT_EQ(messages.boxes.size(), 1u);
+    EXPECT_TRUE(memory.writes().empty());
+    EXPECT_EQ(w.wiz1->pos(), QPoint(140, 8)) << "start-up went on";
+    messages.boxes.clear();
+    launcher();
+    EXPECT_EQ(messages.boxes.size(), 1u);
+}
+
+TEST_F(StartupRegistry, AWinePrefixWithOldEntriesIsRewrittenWithTheSettingsHosts) {
+    WinePrefix prefix;
+    services.registry = &prefix.wine;
+    putText(prefix.wine, Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", "Wine Hut");
+    putEntries(prefix.wine, Alt::standardEditionKey("1.23"), "old.example", "older.example");
+    putEntries(prefix.wine, Alt::holidayHareKey, "old.example", "older.example");
+    store(QStringLiteral("Settings/PrimaryListServer"), QStringLiteral("Mine.Example"));
+    messages.answer = MessageBoxes::Answer::Yes;
+    frmBGATE& w = launcher();
+    EXPECT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(w.txtServerName->text(), QStringLiteral("Wine Hut"));
+    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::holidayHareKey, "001"), "Mine.Example");
+    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::standardEditionKey("1.23"), "000"), secondary);
+    messages.boxes.clear();
+    launcher();
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+TEST_F(StartupRegistry, TheLevelButtonOpensAModalPickerThatFillsTheLevelBox) {
+    frmBGATE& w = launcher();
+    QTemporaryDir tree;
+    ASSERT_TRUE(QDir(tree.path()).mkpath("prefix/dosdevices"));
+    ASSERT_TRUE(QFile::link(tree.path(), tree.filePath("prefix/dosdevices/z:")));
+    store(QStringLiteral("Settings/WinePrefix"), tree.filePath("prefix"));
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(tree.path());
+    QString title;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_TRUE(modal);
+        title = modal->windowTitle();
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    w.txtLevelFile->setText(QStringLiteral("before.j2l"));
+    QTest::mouseClick(w.btnLevel, Qt::LeftButton);
+    QDir::setCurrent(old);
+    EXPECT_EQ(title, QStringLiteral("Browse For Levels"));
+    EXPECT_EQ(w.txtLevelFile->text(), QStringLiteral("Z:\\\\"));
+}
+
+} // namespace regtest
