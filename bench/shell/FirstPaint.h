@@ -17,6 +17,13 @@ protected:
         if (event->type() == QEvent::Paint && !done_) {
             done_ = true;
             std::printf("painted %ld\n", residentKiB());
+            if (qEnvironmentVariableIsSet("BGATE_BENCH_SMAPS")) {
+                QFile f(QStringLiteral("/proc/self/smaps"));
+                f.open(QIODevice::ReadOnly);
+                QFile out(qEnvironmentVariable("BGATE_BENCH_SMAPS"));
+                out.open(QIODevice::WriteOnly);
+                out.write(f.readAll());
+            }
             std::fflush(stdout);
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         }
