@@ -5,12 +5,13 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
-                                                     static_cast<qsizetype>(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     reg::WineRegFile file;
     if (!file.parse(QByteArray("WINE REGISTRY Version 2\n") + bytes))
         return 0;
-    const QString key = QStringLiteral("Software\\Wow6432Node\\Epic MegaGames\\Jazz Jackrabbit 2\\1.23\\List Servers");
+    const QString key = QStringLiteral(
+        "Software\\Wow6432Node\\Epic MegaGames\\Jazz Jackrabbit 2\\1.23\\List Servers");
     for (const char* name : {"000", "001", "", "NetServerName"})
         (void)file.value(key, QLatin1String(name));
     (void)file.hasKey(QStringLiteral("Software"));

@@ -91,7 +91,10 @@ QString DriveMap::toLocal(const QString& windowsPath) const {
         QString next = local + u'/' + piece;
         if (!QFileInfo::exists(next)) {
             const QStringList names = QDir(local).entryList(
-                {QString(piece).replace(u'[', QStringLiteral("[[]")).replace(u'*', QStringLiteral("[*]")).replace(u'?', QStringLiteral("[?]"))},
+                {QString(piece)
+                     .replace(u'[', QStringLiteral("[[]"))
+                     .replace(u'*', QStringLiteral("[*]"))
+                     .replace(u'?', QStringLiteral("[?]"))},
                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             if (names.size() == 1)
                 next = local + u'/' + names.first();

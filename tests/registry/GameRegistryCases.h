@@ -54,7 +54,8 @@ protected:
             GTEST_SKIP() << "this backend's registry is not a throw-away one here";
     }
     void expectUpToDate(const std::string& version) {
-        for (const std::string& key : {Alt::standardEditionKey(version), std::string(Alt::holidayHareKey)}) {
+        for (const std::string& key :
+             {Alt::standardEditionKey(version), std::string(Alt::holidayHareKey)}) {
             EXPECT_EQ(readText(r(), Root::LocalMachine, key, "000"), secondary) << key;
             EXPECT_EQ(readText(r(), Root::LocalMachine, key, "001"), primary) << key;
         }
@@ -151,7 +152,8 @@ TYPED_TEST_P(GameRegistryCases, EightBitTextRoundTrips) {
     // Windows-1252: e acute, a euro sign, quotes, a backslash and a tab.
     std::string text = "Caf\xe9 \x80 \"Q\" \\x\t1";
     Alt alt(this->r(), primary, secondary);
-    EXPECT_TRUE(alt.WriteRegistryString(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", text));
+    EXPECT_TRUE(
+        alt.WriteRegistryString(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", text));
     EXPECT_EQ(readText(this->r(), Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName"), text);
     EXPECT_EQ(alt.CheckGameRegistry(), "Caf\xe9 \x80 \"Q\" \\x\t1");
 }

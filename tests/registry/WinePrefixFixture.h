@@ -19,14 +19,17 @@ inline void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 inline QByteArray userReg(const char* arch = "win64") {
-    return QByteArray("WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=") +
+    return QByteArray("WINE REGISTRY Version 2\n;; All keys relative to "
+                      "\\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=") +
            arch +
            "\n\n[Software\\\\Wine] 1700000000\n#time=1da0a6f1e0b3c00\n\"Version\"=\"win10\"\n";
 }
 
 inline QByteArray systemReg(const char* arch = "win64") {
-    return QByteArray("WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=") + arch +
-           "\n\n[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion] 1700000000\n#time=1da0a6f1e0b3c00\n"
+    return QByteArray("WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=") +
+           arch +
+           "\n\n[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion] "
+           "1700000000\n#time=1da0a6f1e0b3c00\n"
            "\"CurrentBuild\"=\"19043\"\n\"ProgramFilesPath\"=str(2):\"%ProgramFiles%\"\n"
            "\n[Software\\\\Wow6432Node\\\\Microsoft\\\\Windows] 1700000000\n#time=1da0a6f1e0b3c00\n"
            "\"Data\"=hex:01,02,\\\n  03,04\n\"Count\"=dword:0000002a\n";

@@ -30,12 +30,16 @@ INSTANTIATE_TEST_SUITE_P(
     Table, OutdatedTest,
     ::testing::Values(
         OutdatedCase{"as the rewrite leaves them", {s, p, s, p}, false},
-        OutdatedCase{"in capitals", {"LIST.DIGIEX.NET", "List.Jj2.Plus", "List.Digiex.NET", "LIST.JJ2.PLUS"}, false},
+        OutdatedCase{"in capitals",
+                     {"LIST.DIGIEX.NET", "List.Jj2.Plus", "List.Digiex.NET", "LIST.JJ2.PLUS"},
+                     false},
         OutdatedCase{"both keys swapped", {p, s, p, s}, false},
         OutdatedCase{"one key swapped", {s, p, p, s}, false},
         OutdatedCase{"no Holiday Hare key", {s, p, "", ""}, true},
         OutdatedCase{"Holiday Hare lacks one entry", {s, p, s, ""}, true},
-        OutdatedCase{"standard edition old, Holiday Hare right", {"old.example", "old2.example", s, p}, true},
+        OutdatedCase{"standard edition old, Holiday Hare right",
+                     {"old.example", "old2.example", s, p},
+                     true},
         OutdatedCase{"standard edition missing, Holiday Hare right", {"", "", s, p}, true},
         OutdatedCase{"one host twice", {p, p, p, p}, true},
         OutdatedCase{"a blank around a host", {s + " ", p, s, p}, true},
@@ -48,7 +52,8 @@ TEST(OutdatedTest, EmptyHostSettingsNeverMakeMissingEntriesUpToDate) {
 TEST(OutdatedTest, SmallLettersOfTheCodePage) {
     EXPECT_EQ(reg::toLower1252("AZ\xc0\xc9\xd7\xde\x8a\x8c\x8e\x9f az"),
               "az\xe0\xe9\xd7\xfe\x9a\x9c\x9e\xff az");
-    EXPECT_FALSE(reg::listServerEntriesOutdated({"H\xc9LENE", "X", "h\xe9lene", "x"}, "x", "h\xe9lene"));
+    EXPECT_FALSE(
+        reg::listServerEntriesOutdated({"H\xc9LENE", "X", "h\xe9lene", "x"}, "x", "h\xe9lene"));
 }
 
 TEST(MemoryRegistryLogic, UpdateWritesFourValuesInOrderAndClosesEveryKey) {
@@ -97,11 +102,12 @@ TEST(MemoryRegistryLogic, WithoutRightsToTheMachineKeysEverythingFailsSilently) 
 
 TEST(MemoryRegistryLogic, ANonStringValueIsReadAsItsBytes) {
     reg::MemoryRegistry memory;
-    memory.put(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", std::string("\x01\x00\x00\x00", 4),
-               reg::KindDword);
+    memory.put(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName",
+               std::string("\x01\x00\x00\x00", 4), reg::KindDword);
     Alt alt(memory, primary, secondary);
     std::string text;
-    EXPECT_TRUE(alt.ReadRegistryString(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", text));
+    EXPECT_TRUE(
+        alt.ReadRegistryString(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", text));
     EXPECT_EQ(text, std::string("\x01\x00\x00", 3));
 }
 

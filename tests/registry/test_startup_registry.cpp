@@ -28,7 +28,8 @@ protected:
         memory.putString(Root::CurrentUser, Alt::gameKey("1.21"), "NetServerName",
                          "  Caf\xe9 Rabbit   and far too long a name");
         memory.putString(Root::LocalMachine, Alt::standardEditionKey("1.21"), "000", "old.example");
-        memory.putString(Root::LocalMachine, Alt::standardEditionKey("1.21"), "001", "older.example");
+        memory.putString(Root::LocalMachine, Alt::standardEditionKey("1.21"), "001",
+                         "older.example");
     }
     reg::MemoryRegistry memory;
 };
@@ -73,8 +74,10 @@ TEST_F(StartupRegistry, AWinePrefixWithOldEntriesIsRewrittenWithTheSettingsHosts
     frmBGATE& w = launcher();
     EXPECT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(w.txtServerName->text(), QStringLiteral("Wine Hut"));
-    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::holidayHareKey, "001"), "Mine.Example");
-    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::standardEditionKey("1.23"), "000"), secondary);
+    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::holidayHareKey, "001"),
+              "Mine.Example");
+    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::standardEditionKey("1.23"), "000"),
+              secondary);
     messages.boxes.clear();
     launcher();
     EXPECT_TRUE(messages.boxes.empty());

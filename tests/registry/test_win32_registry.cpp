@@ -16,7 +16,8 @@ bool underWine() {
 
 void deleteGameKeys(HKEY root) {
     HKEY software = nullptr;
-    if (RegOpenKeyExA(root, "SOFTWARE", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &software) == ERROR_SUCCESS) {
+    if (RegOpenKeyExA(root, "SOFTWARE", 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &software) ==
+        ERROR_SUCCESS) {
         RegDeleteTreeA(software, "Epic MegaGames");
         RegCloseKey(software);
     }
@@ -50,8 +51,9 @@ TEST(Win32Registry, MachineKeysGoToThe32BitViewThatTheGameReads) {
     // Seen from the 64-bit view, the keys live under Wow6432Node, where a 32-bit game finds them.
     HKEY key = nullptr;
     const std::string path = std::string("SOFTWARE\\Wow6432Node\\") + (Alt::holidayHareKey + 9);
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key),
+        ERROR_SUCCESS);
     char buffer[64] = {};
     DWORD size = sizeof buffer;
     DWORD type = 0;
@@ -61,7 +63,8 @@ TEST(Win32Registry, MachineKeysGoToThe32BitViewThatTheGameReads) {
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(std::string(buffer), primary);
     EXPECT_EQ(size, primary.size() + 1) << "the terminating zero is stored";
-    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, Alt::holidayHareKey, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key),
+    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, Alt::holidayHareKey, 0,
+                            KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key),
               ERROR_SUCCESS)
         << "nothing is written into the 64-bit view";
 }

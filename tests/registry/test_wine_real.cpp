@@ -14,9 +14,10 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameRegistryCases);
 
 namespace {
 
-const QString kStandard = QStringLiteral("HKLM\\Software\\Epic MegaGames\\Jazz Jackrabbit 2\\1.23\\List Servers");
-const QString kHolidayHare =
-    QStringLiteral("HKLM\\Software\\Epic MegaGames\\Jazz Jackrabbit 2 Holiday Hare '98\\1.23\\List Servers");
+const QString kStandard =
+    QStringLiteral("HKLM\\Software\\Epic MegaGames\\Jazz Jackrabbit 2\\1.23\\List Servers");
+const QString kHolidayHare = QStringLiteral(
+    "HKLM\\Software\\Epic MegaGames\\Jazz Jackrabbit 2 Holiday Hare '98\\1.23\\List Servers");
 
 } // namespace
 
@@ -69,17 +70,19 @@ protected:
     void SetUp() override { ASSERT_TRUE(booted) << "wineboot failed for " << prefix.toStdString(); }
 
     static void regAdd(const QString& key, const QString& name, const QString& data) {
-        const Result r = run(QStringLiteral("wine"),
-                             {QStringLiteral("reg"), QStringLiteral("add"), key, QStringLiteral("/v"), name,
-                              QStringLiteral("/t"), QStringLiteral("REG_SZ"), QStringLiteral("/d"), data,
-                              QStringLiteral("/f"), QStringLiteral("/reg:32")});
+        const Result r =
+            run(QStringLiteral("wine"),
+                {QStringLiteral("reg"), QStringLiteral("add"), key, QStringLiteral("/v"), name,
+                 QStringLiteral("/t"), QStringLiteral("REG_SZ"), QStringLiteral("/d"), data,
+                 QStringLiteral("/f"), QStringLiteral("/reg:32")});
         ASSERT_EQ(r.code, 0) << r.output.toStdString();
     }
 
     // The data of a string value as "wine reg query" shows it.
     static QString regQuery(const QString& key, const QString& name) {
-        const Result r = run(QStringLiteral("wine"), {QStringLiteral("reg"), QStringLiteral("query"), key,
-                                                      QStringLiteral("/v"), name, QStringLiteral("/reg:32")});
+        const Result r =
+            run(QStringLiteral("wine"), {QStringLiteral("reg"), QStringLiteral("query"), key,
+                                         QStringLiteral("/v"), name, QStringLiteral("/reg:32")});
         const QRegularExpression line(QStringLiteral("^\\s+") + QRegularExpression::escape(name) +
                                           QStringLiteral("\\s+REG_SZ\\s+(.*?)\\s*$"),
                                       QRegularExpression::MultilineOption);
@@ -87,7 +90,9 @@ protected:
         return m.hasMatch() ? m.captured(1) : QStringLiteral("<missing>");
     }
 
-    static void waitForServerEnd() { run(QStringLiteral("wineserver"), {QStringLiteral("-w")}, 60); }
+    static void waitForServerEnd() {
+        run(QStringLiteral("wineserver"), {QStringLiteral("-w")}, 60);
+    }
 };
 
 TEST_F(RealWine, RewriteShowsInRegQueryAndLeavesTheRestOfSystemRegAlone) {
@@ -111,8 +116,8 @@ TEST_F(RealWine, RewriteShowsInRegQueryAndLeavesTheRestOfSystemRegAlone) {
     // Only the two list server keys differ; every other byte is as it was.
     const QByteArray standardKey =
         "Software\\\\Wow6432Node\\\\Epic MegaGames\\\\Jazz Jackrabbit 2\\\\1.23\\\\List Servers";
-    const QByteArray hhKey =
-        "Software\\\\Wow6432Node\\\\Epic MegaGames\\\\Jazz Jackrabbit 2 Holiday Hare '98\\\\1.23\\\\List Servers";
+    const QByteArray hhKey = "Software\\\\Wow6432Node\\\\Epic MegaGames\\\\Jazz Jackrabbit 2 "
+                             "Holiday Hare '98\\\\1.23\\\\List Servers";
     ASSERT_TRUE(before.contains("[" + standardKey + "]"));
     EXPECT_EQ(without(after, {standardKey, hhKey}), without(before, {standardKey}));
 
@@ -141,7 +146,8 @@ TEST_F(RealWine, WhileTheWineserverRunsWritesGoThroughIt) {
     alt.CheckGameRegistry();
     ASSERT_TRUE(alt.outdated());
     alt.UpdateListServerEntries();
-    EXPECT_EQ(readFile(prefix + QStringLiteral("/system.reg")), before) << "the file is the server's to write";
+    EXPECT_EQ(readFile(prefix + QStringLiteral("/system.reg")), before)
+        << "the file is the server's to write";
     EXPECT_EQ(regQuery(kStandard, QStringLiteral("000")), QStringLiteral("b.list.example"));
     EXPECT_EQ(regQuery(kHolidayHare, QStringLiteral("001")), QStringLiteral("a.list.example"));
 

@@ -41,7 +41,9 @@ TEST(WineRegFile, EscapesAsWineDoes) {
         {QStringLiteral("plain"), "plain"},
         {QString::fromUtf16(u"q\"b\\"), R"(q\"b\\)"},
         {QString::fromUtf16(u"\n\r\t\a\b\f\v\x1b"), R"(\n\r\t\a\b\f\v\e)"},
-        {QString::fromUtf16(u"\x01x\x02" "7"), R"(\1x\0027)"},
+        {QString::fromUtf16(u"\x01x\x02"
+                            "7"),
+         R"(\1x\0027)"},
         {QString::fromUtf16(u"Caf\u00e9 \u00e9a"), R"(Caf\xe9 \x00e9a)"},
         {QString::fromUtf16(u"\u20ac"), R"(\x20ac)"},
     };
@@ -55,14 +57,21 @@ TEST(WineRegFile, EscapesAsWineDoes) {
 
 TEST(WineRegFile, ReadsStringExpandHexAndDwordValues) {
     WineRegFile file;
-    ASSERT_TRUE(file.parse(systemReg() + "\n[Software\\\\Expand] 1\n\"Hex2\"=hex(2):41,00,42,00,00,00\n"
-                                         "@=\"default\"\n\"odd\"=\"x\\\"y\"\n"));
+    ASSERT_TRUE(file.parse(systemReg() +
+                           "\n[Software\\\\Expand] 1\n\"Hex2\"=hex(2):41,00,42,00,00,00\n"
+                           "@=\"default\"\n\"odd\"=\"x\\\"y\"\n"));
     EXPECT_TRUE(file.isWin64());
     const auto s = file.value(QStringLiteral("software\\MICROSOFT\\windows nt\\currentversion"),
                               QStringLiteral("currentbuild"));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->kind, 1u);
-    EXPECT_EQ(s->data, QByteArray("1\0" "9\0" "0\0" "4\0" "3\0" "\0\0", 12));
+    EXPECT_EQ(s->data, QByteArray("1\0"
+                                  "9\0"
+                                  "0\0"
+                                  "4\0"
+                                  "3\0"
+                                  "\0\0",
+                                  12));
     const auto e = file.value(QStringLiteral("Software\\Microsoft\\Windows NT\\CurrentVersion"),
                               QStringLiteral("ProgramFilesPath"));
     ASSERT_TRUE(e);
@@ -87,12 +96,15 @@ TEST(WineRegFile, ReadsStringExpandHexAndDwordValues) {
 }
 
 TEST(WineRegistryFiles, TheGameSees32BitMachineKeysOnA64BitPrefix) {
-    EXPECT_EQ(reg::WineRegistry::keyInFile(Root::LocalMachine, QStringLiteral("SOFTWARE\\Epic"), true),
-              QStringLiteral("Software\\Wow6432Node\\Epic"));
-    EXPECT_EQ(reg::WineRegistry::keyInFile(Root::LocalMachine, QStringLiteral("SOFTWARE\\Epic"), false),
-              QStringLiteral("SOFTWARE\\Epic"));
-    EXPECT_EQ(reg::WineRegistry::keyInFile(Root::CurrentUser, QStringLiteral("SOFTWARE\\Epic"), true),
-              QStringLiteral("SOFTWARE\\Epic"));
+    EXPECT_EQ(
+        reg::WineRegistry::keyInFile(Root::LocalMachine, QStringLiteral("SOFTWARE\\Epic"), true),
+        QStringLiteral("Software\\Wow6432Node\\Epic"));
+    EXPECT_EQ(
+        reg::WineRegistry::keyInFile(Root::LocalMachine, QStringLiteral("SOFTWARE\\Epic"), false),
+        QStringLiteral("SOFTWARE\\Epic"));
+    EXPECT_EQ(
+        reg::WineRegistry::keyInFile(Root::CurrentUser, QStringLiteral("SOFTWARE\\Epic"), true),
+        QStringLiteral("SOFTWARE\\Epic"));
     EXPECT_EQ(reg::WineRegistry::keyInFile(Root::LocalMachine, QStringLiteral("SOFTWAREX"), true),
               QStringLiteral("SOFTWAREX"));
 
@@ -103,8 +115,10 @@ TEST(WineRegistryFiles, TheGameSees32BitMachineKeysOnA64BitPrefix) {
         alt.UpdateListServerEntries();
         const QByteArray system = readFile(prefix.system());
         const QByteArray expected = QByteArray(arch) == "win64"
-                                        ? "[Software\\\\Wow6432Node\\\\Epic MegaGames\\\\Jazz Jackrabbit 2 Holiday Hare '98\\\\1.23\\\\List Servers] "
-                                        : "[Software\\\\Epic MegaGames\\\\Jazz Jackrabbit 2 Holiday Hare '98\\\\1.23\\\\List Servers] ";
+                                        ? "[Software\\\\Wow6432Node\\\\Epic MegaGames\\\\Jazz "
+                                          "Jackrabbit 2 Holiday Hare '98\\\\1.23\\\\List Servers] "
+                                        : "[Software\\\\Epic MegaGames\\\\Jazz Jackrabbit 2 "
+                                          "Holiday Hare '98\\\\1.23\\\\List Servers] ";
         EXPECT_TRUE(system.contains(expected)) << arch << "\n" << system.constData();
         EXPECT_TRUE(system.contains("\"000\"=\"list.digiex.net\"\n\"001\"=\"list.jj2.plus\"\n"));
     }
@@ -187,13 +201,17 @@ TEST(WineServer, ServerFoldersAreNamedAfterThePrefixFolder) {
     const QFileInfo info(prefix.path());
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(prefix.path()).constData(), &st), 0);
-    const QString leaf = QStringLiteral("server-%1-%2").arg(qulonglong(st.st_dev), 0, 16).arg(qulonglong(st.st_ino), 0, 16);
+    const QString leaf = QStringLiteral("server-%1-%2")
+                             .arg(qulonglong(st.st_dev), 0, 16)
+                             .arg(qulonglong(st.st_ino), 0, 16);
     EXPECT_EQ(reg::wineServerDirs(prefix.path()),
               QStringList{QStringLiteral("/tmp/.wine-%1/").arg(::getuid()) + leaf});
     writeFile(prefix.filePath("wineserver"), "wine-Ab12Cd");
-    EXPECT_TRUE(reg::wineServerDirs(prefix.path()).contains(QStringLiteral("/tmp/wine-Ab12Cd/") + leaf));
+    EXPECT_TRUE(
+        reg::wineServerDirs(prefix.path()).contains(QStringLiteral("/tmp/wine-Ab12Cd/") + leaf));
     writeFile(prefix.filePath("wineserver"), "../../etc");
-    EXPECT_EQ(reg::wineServerDirs(prefix.path()).size(), 1) << "a note that is not a folder name is ignored";
+    EXPECT_EQ(reg::wineServerDirs(prefix.path()).size(), 1)
+        << "a note that is not a folder name is ignored";
     EXPECT_FALSE(reg::wineServerRunning(prefix.path()));
     EXPECT_TRUE(reg::wineServerDirs(prefix.filePath("missing")).isEmpty());
 }

@@ -18,8 +18,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         const QDir t(tmp.path());
-        for (const char* d : {"prefix/dosdevices", "prefix/drive_c/Games", "root/games/jazz2/Sub Folder",
-                              "root/games/jazz2/.hidden folder", "root/empty"})
+        for (const char* d :
+             {"prefix/dosdevices", "prefix/drive_c/Games", "root/games/jazz2/Sub Folder",
+              "root/games/jazz2/.hidden folder", "root/empty"})
             ASSERT_TRUE(t.mkpath(QLatin1String(d)));
         for (const char* f : {"root/games/jazz2/mylevel.j2l", "root/games/jazz2/Other.J2L",
                               "root/games/jazz2/readme.txt", "root/games/jazz2/.hidden.j2l",

@@ -2,9 +2,9 @@
 #include "BrowseFixture.h"
 #include "support/QtPrinters.h"
 
-#include <QPushButton>
-#include <QLabel>
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -14,8 +14,10 @@ using Picker = BrowseFixture;
 // A double-click as the platform delivers one: a click, then the second press as a double-click,
 // apart from any earlier click by more than the double-click time.
 void doubleClick(QListWidget* list, const QString& name) {
-    const QPoint at = list->visualItemRect(list->findItems(name, Qt::MatchEndsWith).value(0)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at, QApplication::doubleClickInterval() + 20);
+    const QPoint at =
+        list->visualItemRect(list->findItems(name, Qt::MatchEndsWith).value(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at,
+                      QApplication::doubleClickInterval() + 20);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
@@ -70,8 +72,9 @@ TEST_F(Picker, PickAtARootDoublesTheSeparator) {
 TEST_F(Picker, ADoubleClickOpensAFolderAndTheFilesFollow) {
     frmBrowse& w = open();
     doubleClick(w.Dir1, QStringLiteral("Sub Folder"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Dir1->path() == QStringLiteral("Z:\\games\\jazz2\\Sub Folder"); }))
-        << w.Dir1->path().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return w.Dir1->path() == QStringLiteral("Z:\\games\\jazz2\\Sub Folder");
+    })) << w.Dir1->path().toStdString();
     EXPECT_EQ(items(w.File1), QStringList{"deep.j2l"});
 }
 
@@ -84,8 +87,13 @@ TEST_F(Picker, ADoubleClickOnAFolderAboveOpensItAndASingleClickOnlySelects) {
     EXPECT_TRUE(items(w.File1).isEmpty());
 
     frmBrowse& again = open();
-    const QPoint sub = again.Dir1->visualItemRect(again.Dir1->findItems(QStringLiteral("Sub Folder"), Qt::MatchEndsWith).value(0)).center();
-    QTest::mouseClick(again.Dir1->viewport(), Qt::LeftButton, {}, sub, QApplication::doubleClickInterval() + 50);
+    const QPoint sub =
+        again.Dir1
+            ->visualItemRect(
+                again.Dir1->findItems(QStringLiteral("Sub Folder"), Qt::MatchEndsWith).value(0))
+            .center();
+    QTest::mouseClick(again.Dir1->viewport(), Qt::LeftButton, {}, sub,
+                      QApplication::doubleClickInterval() + 50);
     QApplication::processEvents();
     EXPECT_EQ(again.Dir1->path(), QStringLiteral("Z:\\games\\jazz2"));
     EXPECT_EQ(again.Dir1->currentItem()->text().trimmed(), QStringLiteral("Sub Folder"));
@@ -141,7 +149,8 @@ TEST_F(Picker, EnterPicksEscapeCancelsAndEveryOpeningStartsAfresh) {
     EXPECT_EQ(levelFile.text(), QStringLiteral("Z:\\games\\jazz2\\Other.J2L"));
 
     frmBrowse& third = open();
-    EXPECT_EQ(third.Dir1->path(), QStringLiteral("Z:\\games\\jazz2")) << "moving around kept nothing";
+    EXPECT_EQ(third.Dir1->path(), QStringLiteral("Z:\\games\\jazz2"))
+        << "moving around kept nothing";
     QTest::mouseClick(third.btnCancel, Qt::LeftButton);
     EXPECT_EQ(third.result(), QDialog::Rejected);
     EXPECT_EQ(levelFile.text(), QStringLiteral("Z:\\games\\jazz2\\Other.J2L"));
