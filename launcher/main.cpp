@@ -1,6 +1,6 @@
 #include "launch/GameStarter.h"
-#include "shell/LauncherSettings.h"
 #include "shell/LauncherServices.h"
+#include "shell/LauncherSettings.h"
 #include "shell/MessageBoxes.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmBGATE.h"
