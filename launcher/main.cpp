@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
 #else
     // The game runs under Wine: its registry is the Wine prefix's.
     reg::WineRegistry registry(LauncherSettings::winePrefix());
+    // While the game runs, its wineserver takes registry writes from the same Wine build.
+    if (const QString runner = LauncherSettings::gameRunner(); !runner.isEmpty())
+        registry.setWineProgram(runner);
 #endif
     services.registry = &registry;
 

@@ -81,6 +81,18 @@ std::optional<std::uint32_t> kindIn(const QByteArray& text, qsizetype& pos) {
     return kind;
 }
 
+// Key and value names are matched without regard to case; most are plain ASCII.
+QString fold(const QString& text) {
+    QString folded = text;
+    for (QChar& c : folded) {
+        if (c.unicode() >= 128)
+            return text.toCaseFolded();
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return folded;
+}
+
 } // namespace
 
 QByteArray WineRegFile::escape(const QString& text, char open, char close) {
@@ -111,27 +123,23 @@ QByteArray WineRegFile::escape(const QString& text, char open, char close) {
     return out;
 }
 
-QString WineRegFile::unescape(const QByteArray& text, int& pos, char close) {
+QString WineRegFile::unescape(QByteArrayView text, int& pos, char close) {
     QString out;
-    QByteArray run; // plain bytes, taken as UTF-8
-    auto flush = [&] {
-        out += QString::fromUtf8(run);
-        run.clear();
-    };
     qsizetype i = pos;
     while (i < text.size()) {
-        const char c = text[i];
-        if (c == close) {
-            flush();
+        // Plain bytes up to the next escape or the end, taken as UTF-8, in one piece.
+        qsizetype j = i;
+        while (j < text.size() && text[j] != close && text[j] != '\\')
+            ++j;
+        if (j > i)
+            out += QString::fromUtf8(text.sliced(i, j - i));
+        i = j;
+        if (i >= text.size())
+            break;
+        if (text[i] == close) {
             pos = static_cast<int>(i + 1);
             return out;
         }
-        if (c != '\\') {
-            run += c;
-            ++i;
-            continue;
-        }
-        flush();
         if (++i >= text.size())
             break;
         const char e = text[i++];
@@ -178,7 +186,7 @@ QString WineRegFile::unescape(const QByteArray& text, int& pos, char close) {
                     v = static_cast<char16_t>(v * 8 + (text[i++] - '0'));
                 out += QChar(v);
             } else {
-                run += e;
+                out += QString::fromUtf8(text.sliced(i - 1, 1));
             }
         }
     }
@@ -206,19 +214,19 @@ void WineRegFile::index() {
         if (bytes_[p] != '[')
             continue;
         const qsizetype end = lineEnd(bytes_, p);
-        const QByteArray line = bytes_.mid(p, end - p);
+        const QByteArrayView line(bytes_.constData() + p, end - p);
         int pos = 1;
         const QString path = unescape(line, pos, ']');
         if (pos < 0)
             continue; // not a key line; it stays part of the key above
         if (!sections_.isEmpty())
             sections_.last().end = p;
-        sections_.append(Section{path, path.toCaseFolded(), p, p + pos - 1, end, bytes_.size()});
+        sections_.append(Section{path, fold(path), p, p + pos - 1, end, bytes_.size()});
     }
 }
 
 int WineRegFile::findSection(const QString& path) const {
-    const QString folded = path.toCaseFolded();
+    const QString folded = fold(path);
     for (int i = 0; i < sections_.size(); ++i) {
         if (sections_[i].folded == folded)
             return i;
@@ -227,7 +235,7 @@ int WineRegFile::findSection(const QString& path) const {
 }
 
 bool WineRegFile::hasKey(const QString& path) const {
-    const QString below = path.toCaseFolded() + u'\\';
+    const QString below = fold(path) + u'\\';
     for (const Section& s : sections_) {
         if (s.folded.size() + 1 == below.size() ? below.startsWith(s.folded)
                                                 : s.folded.startsWith(below))
@@ -280,9 +288,9 @@ std::optional<WineRegFile::Value> WineRegFile::value(const QString& path,
     const int s = findSection(path);
     if (s < 0)
         return std::nullopt;
-    const QString folded = name.toCaseFolded();
+    const QString folded = fold(name);
     for (const ValueLine& line : valueLines(sections_[s])) {
-        if (line.name.toCaseFolded() == folded)
+        if (fold(line.name) == folded)
             return decode(line.data);
     }
     return std::nullopt;
@@ -364,7 +372,7 @@ QString WineRegFile::spelled(const QString& path) const {
     QStringList result;
     for (qsizetype k = 0; k < pieces.size(); ++k) {
         result.append(pieces[k]);
-        const QString prefix = result.join(u'\\').toCaseFolded();
+        const QString prefix = fold(result.join(u'\\'));
         for (const Section& s : sections_) {
             if (s.folded == prefix || s.folded.startsWith(prefix + u'\\')) {
                 result[k] = s.path.split(u'\\').value(k, pieces[k]);
@@ -404,10 +412,10 @@ void WineRegFile::setValue(const QString& path, const QString& name, const Value
     addKey(path, unixSeconds, fileTime);
     const int s = findSection(path);
     QByteArray line = encode(name, value);
-    const QString folded = name.toCaseFolded();
+    const QString folded = fold(name);
     bool replaced = false;
     for (const ValueLine& old : valueLines(sections_[s])) {
-        if (old.name.toCaseFolded() == folded) {
+        if (fold(old.name) == folded) {
             // The value keeps the spelling of its name, as the registry does.
             line = encode(old.name, value);
             bytes_.replace(old.begin, old.end - old.begin, line);

@@ -2,6 +2,7 @@
 // One of a Wine prefix's registry files (user.reg, system.reg) as text: finds keys and values
 // and edits them in place, leaving every other byte of the file as it was.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -36,7 +37,7 @@ public:
 
     // Wine's escaping of a string between the given delimiters, and its reverse.
     static QByteArray escape(const QString& text, char open, char close);
-    static QString unescape(const QByteArray& text, int& pos, char close);
+    static QString unescape(QByteArrayView text, int& pos, char close);
 
 private:
     struct Section {

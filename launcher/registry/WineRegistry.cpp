@@ -83,16 +83,27 @@ bool WineRegistry::serverRunning() const {
     return serverCheck_ ? serverCheck_(prefix_) : wineServerRunning(prefix_);
 }
 
-bool WineRegistry::load(Root root, WineRegFile& file) const {
+bool WineRegistry::load(Root root, WineRegFile& file, bool fresh) {
+    Parsed& parsed = parsed_[root == Root::CurrentUser ? 0 : 1];
+    const QFileInfo info(filePath(root));
+    const QDateTime modified = info.lastModified();
+    if (!fresh && parsed.size >= 0 && info.exists() && parsed.size == info.size() &&
+        parsed.modified == modified) {
+        file = parsed.file;
+        return true;
+    }
+    parsed.size = -1;
     QFile f(filePath(root));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly) || !file.parse(f.readAll()))
         return false;
-    return file.parse(f.readAll());
+    parsed = Parsed{modified, info.size(), file};
+    return true;
 }
 
-bool WineRegistry::save(Root root, const WineRegFile& file) const {
+bool WineRegistry::save(Root root, const WineRegFile& file) {
     // QSaveFile writes a temporary file beside the old one, syncs it to disk and renames it
     // over the old one, so the prefix never holds a half-written registry.
+    parsed_[root == Root::CurrentUser ? 0 : 1].size = -1; // parse what was written, not the copy
     QSaveFile f(filePath(root));
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -127,12 +138,17 @@ Key WineRegistry::createKey(Root root, const std::string& path) {
             if (!regAdd(root, open.path, nullptr, KindNone, {}))
                 return 0;
         } else {
-            const QDateTime now = QDateTime::currentDateTimeUtc();
-            open.file.addKey(inFile, now.toSecsSinceEpoch(),
-                             fileTimeAt1970 +
-                                 static_cast<quint64>(now.toMSecsSinceEpoch()) * 10000);
-            if (!save(root, open.file))
+            // Add the key to the file as it is now.
+            if (!load(root, open.file, true))
                 return 0;
+            if (!open.file.hasKey(inFile)) {
+                const QDateTime now = QDateTime::currentDateTimeUtc();
+                open.file.addKey(inFile, now.toSecsSinceEpoch(),
+                                 fileTimeAt1970 +
+                                     static_cast<quint64>(now.toMSecsSinceEpoch()) * 10000);
+                if (!save(root, open.file))
+                    return 0;
+            }
         }
     }
     open.writable = true;
@@ -181,7 +197,7 @@ bool WineRegistry::setValue(Key key, const std::string& name, std::uint32_t kind
 
     // Edit the file as it is now, not as it was when the key was opened.
     WineRegFile file;
-    if (!load(open.root, file))
+    if (!load(open.root, file, true))
         return false;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     file.setValue(keyInFile(open.root, open.path, file.isWin64()), valueName,

@@ -6,6 +6,7 @@
 #include "registry/Registry.h"
 #include "registry/WineRegFile.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <map>
@@ -45,8 +46,10 @@ private:
         bool writable;
     };
 
-    bool load(Root root, WineRegFile& file) const;
-    bool save(Root root, const WineRegFile& file) const;
+    // Reads and parses a root's file; for reading, a file unchanged since the last read (same
+    // size and time) is not parsed again. Writes always edit the file as it is now.
+    bool load(Root root, WineRegFile& file, bool fresh = false);
+    bool save(Root root, const WineRegFile& file);
     bool regAdd(Root root, const QString& path, const QString* name, std::uint32_t kind,
                 const QString& text) const;
     bool serverRunning() const;
@@ -54,6 +57,12 @@ private:
     QString prefix_;
     QString wine_ = QStringLiteral("wine");
     std::function<bool(const QString&)> serverCheck_;
+    struct Parsed {
+        QDateTime modified;
+        qint64 size = -1;
+        WineRegFile file;
+    };
+    Parsed parsed_[2];
     std::map<Key, Open> open_;
     Key next_ = 1;
 };

@@ -1,5 +1,6 @@
 #include "ui/BrowseLists.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,8 @@ DriveList::DriveList(const DriveMap& map, QWidget* parent) : QComboBox(parent) {
     for (const DriveMap::Drive& d : map.drives())
         addItem(d.label.isEmpty() ? d.name : d.name + QStringLiteral(" [") + d.label + u']',
                 d.name);
+    // The list that drops down is as wide as the longest drive, however narrow the box.
+    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 8);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveList::Change);
 }
 

@@ -63,7 +63,7 @@ const DriveMap::Drive* DriveMap::drive(const QString& pathOrName) const {
 
 bool DriveMap::isReady(const QString& name) const {
     const Drive* d = drive(name);
-    return d && QFileInfo(d->path + u'/').isDir() && QDir(d->path).isReadable();
+    return d && QFileInfo(d->path).isDir() && QDir(d->path).isReadable();
 }
 
 QString DriveMap::rootOf(const QString& name) {

@@ -5,6 +5,7 @@
 #include "registry/WineRegFile.h"
 #include "registry/WineServer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -159,6 +160,21 @@ TEST(WineRegistryFiles, AWriteKeepsEveryOtherByteAndTheFilesMode) {
     // What was written reads back through a fresh parse.
     EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, existing, "added"), "new \"value\"");
     EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, existing, "Data"), "\x01\x02\x03\x04");
+}
+
+TEST(WineRegistryFiles, AFileChangedByWineBetweenReadsIsReadAgain) {
+    WinePrefix prefix;
+    const std::string key = "SOFTWARE\\Microsoft\\Windows";
+    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, key, "Count"), std::string("\x2a\0\0", 3));
+    // Same size, a later time: as when the wineserver saves a changed value.
+    QByteArray changed = readFile(prefix.system());
+    changed.replace("dword:0000002a", "dword:0000002b");
+    writeFile(prefix.system(), changed);
+    QFile f(prefix.system());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    f.close();
+    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, key, "Count"), std::string("\x2b\0\0", 3));
 }
 
 TEST(WineRegistryFiles, AMissingOrBrokenPrefixIsAGameWithoutSettings) {
