@@ -74,9 +74,10 @@ bool modAltReg::ReadRegistryString(Root root, const std::string& keyPath,
     std::size_t count = 0;
     const bool read = registry_.queryValue(key, valueName, kind, buffer, sizeof buffer, count);
     registry_.closeKey(key);
-    if (!read)
+    // The launcher reads only string values; any other kind (a damaged or foreign value) would
+    // put raw bytes into a text, so it counts as not read.
+    if (!read || (kind != KindString && kind != KindExpandString))
         return false;
-    // Other kinds are read as their bytes too; the launcher only ever reads string values.
     if (count > 0 && buffer[count - 1] == '\0')
         --count;
     result.assign(buffer, count);

@@ -18,6 +18,7 @@ public:
     // Writes both editions' "000" = secondary and "001" = primary, each failure passed over.
     void UpdateListServerEntries();
 
+    // Reads a string value; a value of another kind counts as not read.
     bool ReadRegistryString(Root root, const std::string& keyPath, const std::string& valueName,
                             std::string& result);
     bool WriteRegistryString(Root root, const std::string& keyPath, const std::string& valueName,

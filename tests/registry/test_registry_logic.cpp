@@ -100,15 +100,23 @@ TEST(MemoryRegistryLogic, WithoutRightsToTheMachineKeysEverythingFailsSilently) 
     EXPECT_EQ(memory.openKeys(), 0u);
 }
 
-TEST(MemoryRegistryLogic, ANonStringValueIsReadAsItsBytes) {
+TEST(MemoryRegistryLogic, AValueOfAnotherKindCountsAsNotRead) {
     reg::MemoryRegistry memory;
     memory.put(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName",
                std::string("\x01\x00\x00\x00", 4), reg::KindDword);
+    memory.putString(Root::CurrentUser, Alt::gameKey("1.22"), "NetServerName", "Text Name");
+    memory.put(Root::LocalMachine, Alt::holidayHareKey, "000", "list.digiex.net", reg::KindBinary);
     Alt alt(memory, primary, secondary);
-    std::string text;
-    EXPECT_TRUE(
+    std::string text = "kept";
+    EXPECT_FALSE(
         alt.ReadRegistryString(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", text));
-    EXPECT_EQ(text, std::string("\x01\x00\x00", 3));
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(alt.CheckGameRegistry(), "Text Name");
+    EXPECT_EQ(alt.entries().holidayHare000, "");
+    memory.put(Root::CurrentUser, Alt::gameKey("1.21"), "Path", std::string("%A%\0", 3),
+               reg::KindExpandString);
+    EXPECT_TRUE(alt.ReadRegistryString(Root::CurrentUser, Alt::gameKey("1.21"), "Path", text));
+    EXPECT_EQ(text, "%A%");
 }
 
 } // namespace regtest

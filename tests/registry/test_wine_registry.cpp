@@ -159,22 +159,25 @@ TEST(WineRegistryFiles, AWriteKeepsEveryOtherByteAndTheFilesMode) {
 
     // What was written reads back through a fresh parse.
     EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, existing, "added"), "new \"value\"");
-    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, existing, "Data"), "\x01\x02\x03\x04");
+    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, existing, "Data"), "<missing>")
+        << "binary is no text";
 }
 
 TEST(WineRegistryFiles, AFileChangedByWineBetweenReadsIsReadAgain) {
     WinePrefix prefix;
     const std::string key = "SOFTWARE\\Microsoft\\Windows";
-    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, key, "Count"), std::string("\x2a\0\0", 3));
+    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, key, "Count"), "<missing>")
+        << "a number is no text";
+    EXPECT_EQ(readText(prefix.wine, Root::CurrentUser, "Software\\Wine", "Version"), "win10");
     // Same size, a later time: as when the wineserver saves a changed value.
-    QByteArray changed = readFile(prefix.system());
-    changed.replace("dword:0000002a", "dword:0000002b");
-    writeFile(prefix.system(), changed);
-    QFile f(prefix.system());
+    QByteArray changed = readFile(prefix.user());
+    changed.replace("\"win10\"", "\"win11\"");
+    writeFile(prefix.user(), changed);
+    QFile f(prefix.user());
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
     f.close();
-    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, key, "Count"), std::string("\x2b\0\0", 3));
+    EXPECT_EQ(readText(prefix.wine, Root::CurrentUser, "Software\\Wine", "Version"), "win11");
 }
 
 TEST(WineRegistryFiles, AMissingOrBrokenPrefixIsAGameWithoutSettings) {
