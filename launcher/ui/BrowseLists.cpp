@@ -6,6 +6,18 @@
 #include <QFileInfo>
 #include <QStyle>
 
+namespace {
+// A name with a character that Windows paths cannot hold has no Windows path the game could
+// open (Wine would show it under a made-up short name), so it is not offered.
+bool windowsName(const QString& name) {
+    for (const QChar c : name) {
+        if (c.unicode() < 32 || QStringView(u"\\/:*?\"<>|").contains(c))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 DriveList::DriveList(const DriveMap& map, QWidget* parent) : QComboBox(parent) {
     for (const DriveMap::Drive& d : map.drives())
         addItem(d.label.isEmpty() ? d.name : d.name + QStringLiteral(" [") + d.label + u']',
@@ -65,7 +77,7 @@ void FolderList::fill() {
     const QString base = path_.endsWith(u'\\') ? path_ : path_ + u'\\';
     for (const QString& name :
          dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-        if (!name.contains(u'\\'))
+        if (windowsName(name))
             add(closed, static_cast<int>(pieces.size()) + 1, name, base + name);
     }
 }
@@ -84,7 +96,7 @@ void FileList::setPath(const QString& windowsPath) {
     const QDir dir(local);
     for (const QString& name :
          dir.entryList({pattern_}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-        if (!name.contains(u'\\'))
+        if (windowsName(name))
             addItem(name);
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A Wine prefix's drives over a temporary folder tree, with the process in one of its folders:
-// z: is the tree's "root", c: its drive_c, d: a link to nothing (a drive that is not ready).
+// Beside the level files lie files the picker must not list: hidden ones, other extensions and
+// names that no Windows path can hold. z: is the tree's "root", c: its drive_c, d: a link to
+// nothing (a drive that is not ready).
 #include "ui/BrowseLists.h"
 #include "ui/DriveMap.h"
 #include "ui/frmBrowse.h"
@@ -20,12 +22,13 @@ protected:
         const QDir t(tmp.path());
         for (const char* d :
              {"prefix/dosdevices", "prefix/drive_c/Games", "root/games/jazz2/Sub Folder",
-              "root/games/jazz2/.hidden folder", "root/empty"})
+              "root/games/jazz2/.hidden folder", "root/games/jazz2/Why?", "root/empty"})
             ASSERT_TRUE(t.mkpath(QLatin1String(d)));
         for (const char* f : {"root/games/jazz2/mylevel.j2l", "root/games/jazz2/Other.J2L",
                               "root/games/jazz2/readme.txt", "root/games/jazz2/.hidden.j2l",
-                              "root/games/jazz2/level.j2lx", "root/games/jazz2/Sub Folder/deep.j2l",
-                              "prefix/drive_c/top.j2l"})
+                              "root/games/jazz2/level.j2lx", "root/games/jazz2/bad:name.j2l",
+                              "root/games/jazz2/back\\slash.j2l",
+                              "root/games/jazz2/Sub Folder/deep.j2l", "prefix/drive_c/top.j2l"})
             touch(t.filePath(QLatin1String(f)));
         ASSERT_TRUE(QFile::link(QStringLiteral("../drive_c"), t.filePath("prefix/dosdevices/c:")));
         ASSERT_TRUE(QFile::link(t.filePath("root"), t.filePath("prefix/dosdevices/z:")));
