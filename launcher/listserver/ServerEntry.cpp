@@ -5,7 +5,9 @@
 namespace {
 
 // Landmarks are counted from 1, with 0 for "not found", as the reply format is described.
-qsizetype Find(QStringView line, QStringView what) { return line.indexOf(what) + 1; }
+qsizetype Find(QStringView line, QStringView what) {
+    return line.indexOf(what) + 1;
+}
 
 // The characters from start (from 1) on, at most length of them; nothing when the range cannot
 // exist (a start before the first character or a negative length).
@@ -63,8 +65,8 @@ bool IsPlainHostAddress(QStringView address) {
     if (address.isEmpty() || address.size() > 253)
         return false;
     for (QChar c : address) {
-        const bool alnum = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                           (c >= u'0' && c <= u'9');
+        const bool alnum =
+            (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
         if (!alnum && c != u'.' && c != u'-' && c != u'_')
             return false;
     }

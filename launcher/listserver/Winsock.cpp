@@ -17,12 +17,18 @@ WinsockError ToWinsockError(QAbstractSocket::SocketError error) {
         return {10061, "Connection is forcefully rejected"};
     case QAbstractSocket::HostNotFoundError:
         return {11001, "Authoritative answer: Host not found"};
-    case QAbstractSocket::SocketTimeoutError: return {10060, "Connection timed out"};
-    case QAbstractSocket::NetworkError: return {10051, "Network is unreachable"};
-    case QAbstractSocket::SocketAccessError: return {10013, "Permission denied"};
-    case QAbstractSocket::SocketResourceError: return {10055, "No buffer space is available"};
-    case QAbstractSocket::RemoteHostClosedError: return {10054, "Connection reset by the peer"};
-    default: return {10053, "Connection is aborted due to timeout or other failure"};
+    case QAbstractSocket::SocketTimeoutError:
+        return {10060, "Connection timed out"};
+    case QAbstractSocket::NetworkError:
+        return {10051, "Network is unreachable"};
+    case QAbstractSocket::SocketAccessError:
+        return {10013, "Permission denied"};
+    case QAbstractSocket::SocketResourceError:
+        return {10055, "No buffer space is available"};
+    case QAbstractSocket::RemoteHostClosedError:
+        return {10054, "Connection reset by the peer"};
+    default:
+        return {10053, "Connection is aborted due to timeout or other failure"};
     }
 }
 
@@ -30,7 +36,9 @@ WinsockError ToWinsockError(QAbstractSocket::SocketError error) {
 
 Winsock::Winsock(QObject* parent) : QObject(parent), m_localIP(FirstUsableIPv4) {}
 
-Winsock::~Winsock() { dropSocket(); }
+Winsock::~Winsock() {
+    dropSocket();
+}
 
 bool Winsock::Connect(const QString& host, quint16 port) {
     if (m_state != State::Closed)
@@ -41,14 +49,18 @@ bool Winsock::Connect(const QString& host, quint16 port) {
     socket->setReadBufferSize(m_readBufferSize);
     // Events are queued so that a handler may run a nested event loop (a modal window) without
     // re-entering the socket's own code, and so that a closed socket's late events are dropped.
-    connect(socket, &QTcpSocket::connected, this, [this, socket] { onConnected(socket); },
-            Qt::QueuedConnection);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); },
-            Qt::QueuedConnection);
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); },
-            Qt::QueuedConnection);
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { onError(socket); },
-            Qt::QueuedConnection);
+    connect(
+        socket, &QTcpSocket::connected, this, [this, socket] { onConnected(socket); },
+        Qt::QueuedConnection);
+    connect(
+        socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); },
+        Qt::QueuedConnection);
+    connect(
+        socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); },
+        Qt::QueuedConnection);
+    connect(
+        socket, &QTcpSocket::errorOccurred, this, [this, socket] { onError(socket); },
+        Qt::QueuedConnection);
     // Name lookup runs off the window's thread; this returns at once.
     socket->connectToHost(host, port);
     return true;
@@ -79,7 +91,9 @@ void Winsock::Close() {
     m_state = State::Closed;
 }
 
-QString Winsock::LocalIP() const { return m_localIP ? m_localIP() : QString(); }
+QString Winsock::LocalIP() const {
+    return m_localIP ? m_localIP() : QString();
+}
 
 void Winsock::dropSocket() {
     if (!m_socket)

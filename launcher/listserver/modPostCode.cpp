@@ -4,12 +4,18 @@
 
 QString ModeWord(int gameMode) {
     switch (gameMode) {
-    case 0: return QStringLiteral(" Race");
-    case 1: return QStringLiteral(" Coop");
-    case 2: return QStringLiteral(" Battle");
-    case 3: return QStringLiteral(" Capture");
-    case 4: return QStringLiteral(" Treasure");
-    default: return QString();
+    case 0:
+        return QStringLiteral(" Race");
+    case 1:
+        return QStringLiteral(" Coop");
+    case 2:
+        return QStringLiteral(" Battle");
+    case 3:
+        return QStringLiteral(" Capture");
+    case 4:
+        return QStringLiteral(" Treasure");
+    default:
+        return QString();
     }
 }
 

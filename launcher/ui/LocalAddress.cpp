@@ -16,7 +16,8 @@ QString FirstUsableIPv4() {
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& iface : interfaces) {
         const auto flags = iface.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || flags.testFlag(QNetworkInterface::IsLoopBack))
+        if (!flags.testFlag(QNetworkInterface::IsUp) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack))
             continue;
         for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
             const QHostAddress ip = entry.ip();
@@ -33,7 +34,9 @@ LocalAddressView::LocalAddressView(QLabel* label, QPushButton* copyButton, Addre
     : QObject(parent), m_label(label), m_copy(copyButton), m_source(std::move(source)),
       m_starter(std::move(starter)) {}
 
-QString LocalAddressView::readAddress() const { return m_source ? m_source() : QString(); }
+QString LocalAddressView::readAddress() const {
+    return m_source ? m_source() : QString();
+}
 
 void LocalAddressView::ShowLocalAddress() {
     const QString address = readAddress();

@@ -32,8 +32,8 @@ QByteArray FakeListServer::currentReply() const {
             bool complete = false;
             const QString name = NameOfRecord(l.received, &complete);
             if (complete && l.socket && !l.closedByPeer)
-                reply += l.peer.toString().toLatin1() + ":10052 local public unknown 1.23   0 [0/0] " +
-                         name.toLatin1() + "\r\n";
+                reply += l.peer.toString().toLatin1() +
+                         ":10052 local public unknown 1.23   0 [0/0] " + name.toLatin1() + "\r\n";
         }
     }
     return reply;
@@ -76,10 +76,11 @@ void FakeListServer::sendNext(QTcpSocket* socket, qsizetype offset) {
             m_listSent += m_behaviour.endlessChunk.size();
         }
         const QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(socket->bytesToWrite() < 256 * 1024 ? 0 : 5, this, [this, guard, offset] {
-            if (guard)
-                sendNext(guard, offset);
-        });
+        QTimer::singleShot(socket->bytesToWrite() < 256 * 1024 ? 0 : 5, this,
+                           [this, guard, offset] {
+                               if (guard)
+                                   sendNext(guard, offset);
+                           });
         return;
     }
     if (m_behaviour.closeAfterReply)
@@ -156,7 +157,8 @@ bool StuckListener::start(const QHostAddress& address, quint16 port) {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     const int one = 1;
     ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+    if (m_listener < 0 ||
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
         ::listen(m_listener, 0) != 0)
         return false;
     // With a backlog of 0 the queue holds one connection; this one fills it.

@@ -14,11 +14,11 @@ class FakeListServer : public QObject {
 public:
     // What a list connection gets.
     struct ListBehaviour {
-        QByteArray reply;           // sent first
-        int pieceSize = 0;          // 0: the reply in one write; else pieces of this many bytes
-        int pieceDelayMs = 0;       // pause between pieces
-        bool closeAfterReply = true;  // false: the connection stays open after the reply
-        QByteArray endlessChunk;    // non-empty: after the reply, this chunk is sent forever
+        QByteArray reply;            // sent first
+        int pieceSize = 0;           // 0: the reply in one write; else pieces of this many bytes
+        int pieceDelayMs = 0;        // pause between pieces
+        bool closeAfterReply = true; // false: the connection stays open after the reply
+        QByteArray endlessChunk;     // non-empty: after the reply, this chunk is sent forever
     };
 
     // One connection on the listing port, with what it sent.

@@ -16,8 +16,7 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const QCommandLineOption addressOption("address", "Loopback address to listen on.", "ip",
                                            "127.0.0.5");
-    const QCommandLineOption listOption("list", "File whose lines are served as the list.",
-                                        "file");
+    const QCommandLineOption listOption("list", "File whose lines are served as the list.", "file");
     const QCommandLineOption piecesOption("pieces", "Send the list in pieces of this many bytes.",
                                           "bytes", "0");
     parser.addOptions({addressOption, listOption, piecesOption});
