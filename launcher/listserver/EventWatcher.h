@@ -8,7 +8,8 @@ class EventWatcher : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<bool(QObject*, QEvent*)>;
-    EventWatcher(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {}
+    EventWatcher(Handler handler, QObject* parent)
+        : QObject(parent), handler_(std::move(handler)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override { return handler_(watched, event); }

@@ -58,11 +58,15 @@ void frmBGATE::SetUpListServer() {
         this);
     for (int k = 0; k < 6; ++k) {
         QListWidget* list = lstServerList[k];
+        // Narrow columns cut long texts, as list boxes do, instead of growing a scroll bar.
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setMouseTracking(true);
         list->viewport()->setMouseTracking(true);
         list->viewport()->installEventFilter(columnWatcher);
-        connect(list, &QListWidget::itemSelectionChanged, this, [this, k] { lstServerList_Click(k); });
-        connect(list, &QListWidget::itemDoubleClicked, this, [this, k] { lstServerList_DblClick(k); });
+        connect(list, &QListWidget::itemSelectionChanged, this,
+                [this, k] { lstServerList_Click(k); });
+        connect(list, &QListWidget::itemDoubleClicked, this,
+                [this, k] { lstServerList_DblClick(k); });
     }
 
     // The window sees every key before the control that has the focus.

@@ -3,14 +3,15 @@
 // store and a fake list server on a loopback address of its own.
 #include "FakeListServer.h"
 #include "launch/GameStarter.h"
+#include "listserver/ServerEntry.h"
 #include "listserver/Winsock.h"
 #include "listserver/frmUnList.h"
-#include "listserver/ServerEntry.h"
 #include "shell/Controls.h"
 #include "shell/LauncherServices.h"
 #include "shell/MessageBoxes.h"
 #include "shell/frmBGATE.h"
 
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,12 +50,16 @@ public:
     std::vector<std::pair<QString, QString>> starts;
 };
 
+// The first of the 40 loopback addresses that a test program uses; each program defines its
+// own, so that ctest may run them side by side.
+extern const int kAddressBase;
+
 class ListServerWindowTest : public ::testing::Test {
 protected:
     // Every test gets the next loopback address, so no two share a port.
     static QHostAddress NextAddress() {
         static int n = 0;
-        return QHostAddress(QStringLiteral("127.0.0.%1").arg(60 + (n++ % 150)));
+        return QHostAddress(QStringLiteral("127.0.0.%1").arg(kAddressBase + (n++ % 40)));
     }
 
     void SetUp() override {
@@ -114,15 +119,22 @@ protected:
     }
 
     // Runs action from inside the listing window's modal loop once it is shown and ready()
-    // holds; the test's own wait goes on outside.
+    // holds; the test's own wait goes on outside. Should that never happen, the window is
+    // hidden after a while so that the test fails instead of hanging in the modal loop.
     void whenListed(std::function<bool()> ready, std::function<void()> action) {
         auto* timer = new QTimer(window.get());
         timer->setInterval(5);
+        auto deadline = std::make_shared<QDeadlineTimer>(10000);
         QObject::connect(timer, &QTimer::timeout, window.get(), [=, this] {
             if (window->UnList->isVisible() && ready()) {
                 timer->stop();
                 timer->deleteLater();
                 action();
+            } else if (deadline->hasExpired()) {
+                timer->stop();
+                timer->deleteLater();
+                ADD_FAILURE() << "the listing window was not shown as expected";
+                window->UnList->hide();
             }
         });
         timer->start();

@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
+const int kAddressBase = 60;
+
 namespace {
 
 const QByteArray kReply =
@@ -109,8 +111,8 @@ TEST_F(ServerList, ClicksMovesAndDoubleClicksWorkOnRows) {
     QListWidget* players = window->lstServerList[2];
     QTest::mouseClick(players->viewport(), Qt::LeftButton, {},
                       players->visualItemRect(players->item(4)).center());
-    QTest::mouseMove(players->viewport(), players->visualItemRect(players->item(4)).center() +
-                                              QPoint(1, 1));
+    QTest::mouseMove(players->viewport(),
+                     players->visualItemRect(players->item(4)).center() + QPoint(1, 1));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(window->lstServerList[i]->currentRow(), 4) << i;
     EXPECT_EQ(window->txtAddress->text(), "192.0.2.5");
@@ -194,13 +196,16 @@ const QByteArray kValidLine = "192.0.2.1:10052 public ctf 1.23   0 [0/1] Flood\r
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, HostileServer,
-    ::testing::Values(
-        HostileCase{"random_bytes", RandomBytes(1 << 20), {}, true},
-        HostileCase{"nul_bytes", QByteArray(4096, '\0') + "1.2.3.4:1 public ctf 1.23   0 [0/1] N\0x\r\n" +
-                                     QByteArray(100, '\0'), {}, true},
-        HostileCase{"one_endless_line", {}, QByteArray(64 * 1024, 'a'), false},
-        HostileCase{"endless_stream", {}, kValidLine.repeated(1000), false},
-        HostileCase{"never_closing", kReply, {}, false}),
+    ::testing::Values(HostileCase{"random_bytes", RandomBytes(1 << 20), {}, true},
+                      HostileCase{"nul_bytes",
+                                  QByteArray(4096, '\0') +
+                                      "1.2.3.4:1 public ctf 1.23   0 [0/1] N\0x\r\n" +
+                                      QByteArray(100, '\0'),
+                                  {},
+                                  true},
+                      HostileCase{"one_endless_line", {}, QByteArray(64 * 1024, 'a'), false},
+                      HostileCase{"endless_stream", {}, kValidLine.repeated(1000), false},
+                      HostileCase{"never_closing", kReply, {}, false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
