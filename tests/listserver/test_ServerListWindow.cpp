@@ -107,6 +107,9 @@ TEST_F(ServerList, ClicksMovesAndDoubleClicksWorkOnRows) {
     QTest::mouseClick(server0->viewport(), Qt::LeftButton, {},
                       server0->visualItemRect(server0->item(2)).center());
     EXPECT_EQ(window->txtAddress->text(), "192.0.2.3");
+    window->btnNext->click(); // Finish joins the clicked game
+    ASSERT_EQ(starter.starts.size(), 1u);
+    EXPECT_EQ(starter.starts[0].second, "-CONNECT 192.0.2.3 -nospy");
 
     QListWidget* players = window->lstServerList[2];
     QTest::mouseClick(players->viewport(), Qt::LeftButton, {},
@@ -123,8 +126,8 @@ TEST_F(ServerList, ClicksMovesAndDoubleClicksWorkOnRows) {
     QTest::mouseClick(uptime->viewport(), Qt::LeftButton, {}, second);
     QTest::mouseDClick(uptime->viewport(), Qt::LeftButton, {}, second);
     EXPECT_EQ(window->txtAddress->text(), "192.0.2.2");
-    ASSERT_EQ(starter.starts.size(), 1u);
-    EXPECT_EQ(starter.starts[0].second, "-CONNECT 192.0.2.2 -nospy");
+    ASSERT_EQ(starter.starts.size(), 2u);
+    EXPECT_EQ(starter.starts[1].second, "-CONNECT 192.0.2.2 -nospy");
 }
 
 TEST_F(ServerList, RefusedOrUnreachableListServersShowNothing) {

@@ -83,8 +83,10 @@ void FakeListServer::sendNext(QTcpSocket* socket, qsizetype offset) {
                            });
         return;
     }
-    if (m_behaviour.closeAfterReply)
+    if (m_behaviour.closeAfterReply) {
+        Q_EMIT listReplyClosing();
         socket->disconnectFromHost();
+    }
 }
 
 void FakeListServer::acceptListing() {

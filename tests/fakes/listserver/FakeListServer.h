@@ -61,6 +61,8 @@ public:
 
 Q_SIGNALS:
     void listConnectionAccepted();
+    // The list connection is about to be closed after its whole reply.
+    void listReplyClosing();
     void listingAccepted();
     void listingDataReceived();
     void listingClosedByPeer();
