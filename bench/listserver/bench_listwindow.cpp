@@ -28,9 +28,9 @@ QByteArray Reply(int lines) {
     QByteArray reply;
     for (int i = 0; i < lines; ++i)
         reply += "192.0.2." + QByteArray::number(i % 250) + ":10052 local public " +
-                 (i % 2 ? "ctf" : "battle") + " 1.23   " + QByteArray::number(i % 60) +
-                 ":00 [" + QByteArray::number(i % 17) + "/16] Server number " +
-                 QByteArray::number(i) + "\r\n";
+                 (i % 2 ? "ctf" : "battle") + " 1.23   " + QByteArray::number(i % 60) + ":00 [" +
+                 QByteArray::number(i % 17) + "/16] Server number " + QByteArray::number(i) +
+                 "\r\n";
     return reply;
 }
 
@@ -64,7 +64,8 @@ void BM_CloseToFilledColumns(benchmark::State& state) {
     clock.start();
     qint64 closing = 0;
     qint64 filled = 0;
-    QObject::connect(&server, &FakeListServer::listReplyClosing, [&] { closing = clock.nsecsElapsed(); });
+    QObject::connect(&server, &FakeListServer::listReplyClosing,
+                     [&] { closing = clock.nsecsElapsed(); });
     // Connected after the window's own handling, so it runs once the columns are filled.
     QObject::connect(window.Winsock1, &Winsock::Closed, [&] { filled = clock.nsecsElapsed(); });
     for (auto _ : state) {

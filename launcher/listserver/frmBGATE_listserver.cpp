@@ -88,9 +88,18 @@ void frmBGATE::SetUpListServer() {
 
 // ---- Server list
 
-void frmBGATE::FetchServerList() {
+void frmBGATE::ClearServerLists() {
+    // Emptying the lists drops their selection, which is no click: the address box keeps
+    // what the player clicked or typed.
+    const bool wasFilling = fillingLists_;
+    fillingLists_ = true;
     for (QListWidget* list : lstServerList)
         list->clear();
+    fillingLists_ = wasFilling;
+}
+
+void frmBGATE::FetchServerList() {
+    ClearServerLists();
     // The reply is gathered in replyBuffer_, not in the text box: a text box lays out and
     // reworks its text on every append, which a long reply makes slow, and it changes line
     // breaks and NUL characters. The box stays empty.
@@ -121,8 +130,7 @@ void frmBGATE::Winsock1_Close() {
 }
 
 void frmBGATE::ParseServerList() {
-    for (QListWidget* list : lstServerList)
-        list->clear();
+    ClearServerLists();
     QList<QString> lines;
     SplitText(replyBuffer_, lines, u"\r\n");
     if (lines.size() > kMaxReplyLines)
@@ -142,11 +150,15 @@ void frmBGATE::ParseServerList() {
         columns[4] << entry->uptime;
         columns[5] << entry->address;
     }
+    fillingLists_ = true;
     for (int i = 0; i < 6; ++i)
         lstServerList[i]->addItems(columns[i]);
+    fillingLists_ = false;
 }
 
 void frmBGATE::lstServerList_Click(int index) {
+    if (fillingLists_)
+        return;
     if (!syncingLists_ && index < 5) {
         // A click on any column moves the selection of all five together.
         syncingLists_ = true;

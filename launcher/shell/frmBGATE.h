@@ -140,6 +140,7 @@ private:
     void Winsock1_DataArrival(qint32 bytesTotal);
     void Winsock1_Close();
     void ParseServerList();
+    void ClearServerLists();
     void lstServerList_Click(int index);
     void lstServerList_MouseMove(int index);
     void lstServerList_DblClick(int index);
@@ -172,5 +173,6 @@ private:
     bool unloaded_ = false;
     QString replyBuffer_;
     bool syncingLists_ = false;
+    bool fillingLists_ = false;
     LocalAddressView* localAddress_ = nullptr;
 };

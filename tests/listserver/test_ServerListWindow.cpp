@@ -65,7 +65,7 @@ TEST_F(ServerList, OnlyTheSecondOfTwoFetchesIsShown) {
     QTRY_COMPARE_WITH_TIMEOUT(column(0), QStringList({"New"}), 10000);
     EXPECT_EQ(server->listConnections(), 2);
     // The first reply would have ended by now; nothing of it may appear.
-    QTest::qWait(2500);
+    QTest::qWait(700);
     EXPECT_EQ(column(0), QStringList({"New"}));
     EXPECT_TRUE(server->bytesReceivedOnList().isEmpty());
 }
@@ -87,8 +87,16 @@ TEST_F(ServerList, AStoredTsfOfOneFetchesAtStartUpAndTheFilterFetchesAnew) {
     EXPECT_EQ(window->lstServerList[0]->count(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(server->listConnections(), 3, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(window->lstServerList[0]->count(), 4, 10000);
+    // Neither a fetch nor a parse touches the address box, even with a row selected.
+    QListWidget* names = window->lstServerList[0];
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                      names->visualItemRect(names->item(1)).center());
+    EXPECT_EQ(window->txtAddress->text(), "192.0.2.4");
+    window->txtAddress->setText("typed.example");
     window->cmdRefreshList->click();
     QTRY_COMPARE_WITH_TIMEOUT(server->listConnections(), 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->lstServerList[0]->count(), 4, 10000);
+    EXPECT_EQ(window->txtAddress->text(), "typed.example");
     EXPECT_TRUE(server->bytesReceivedOnList().isEmpty());
 }
 

@@ -48,6 +48,9 @@ void FakeListServer::acceptList() {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         Q_EMIT listConnectionAccepted();
         const QByteArray reply = currentReply();
+        if (m_verbose)
+            QTextStream(stdout) << "list asked for by " << socket->peerAddress().toString() << ": "
+                                << reply.size() << " bytes" << Qt::endl;
         socket->setProperty("reply", reply);
         sendNext(socket, 0);
     }
