@@ -1,5 +1,7 @@
 #include "shell/Options.h"
 
+#include <QFile>
+
 namespace {
 std::optional<int> wholeNumber(const QString& text) {
     bool ok = false;
@@ -27,6 +29,23 @@ int difficultyButton(const QString& text) {
 
 bool spyChecked(const QString& text) {
     return wholeNumber(text) == 1;
+}
+
+bool storeIsMalformed(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false; // a missing store is not a malformed one
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[') ? !line.endsWith(']') : !line.contains('='))
+            return true;
+        for (const char c : line)
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+                return true;
+    }
+    return false;
 }
 
 QString difficultyText(int button) {

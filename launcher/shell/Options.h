@@ -12,6 +12,10 @@ std::optional<int> toggleState(const QString& text);
 int difficultyButton(const QString& text);
 // Whether a stored "Spy" text checks the spy window box: only 1 does.
 bool spyChecked(const QString& text);
+// Whether the store file has lines that are neither sections, keys nor comments. Such a store
+// gives the defaults; the settings library's own error report cannot be relied on here, since
+// it is made only by the first reader of a file in a process.
+bool storeIsMalformed(const QString& fileName);
 // The "Coop" text for the selected difficulty button (1..3).
 QString difficultyText(int button);
 } // namespace Options

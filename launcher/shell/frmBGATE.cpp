@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace {
 const QString kTitle = QStringLiteral("Brindlegate");
@@ -246,7 +249,10 @@ void frmBGATE::buildServerPage() {
     for (int i = 1; i <= 3; ++i) {
         auto* b = new QRadioButton(QLatin1String(difficulties[i - 1].caption), Frame2);
         b->setObjectName(QStringLiteral("optDifficulty%1").arg(i));
-        b->setGeometry(difficulties[i - 1].place);
+        // The designed width, or what the caption needs where this platform's marks are wider.
+        QRect place = difficulties[i - 1].place;
+        place.setWidth(std::max(place.width(), b->sizeHint().width()));
+        b->setGeometry(place);
         b->setToolTip(difficultyTip);
         b->setEnabled(false);
         optDifficulty[i] = b;
@@ -460,8 +466,9 @@ bool frmBGATE::CheckSingleCopy() {
 
 void frmBGATE::LoadOptions() {
     QSettings store(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
-    // A store that cannot be read gives the defaults for every key.
-    const bool readable = store.status() == QSettings::NoError;
+    // A store that cannot be read or is malformed gives the defaults for every key.
+    const bool readable =
+        store.status() == QSettings::NoError && !Options::storeIsMalformed(store.fileName());
     const auto read = [&](const char* key, const QString& fallback) {
         const QString path = QStringLiteral("Options/") + QLatin1String(key);
         return readable && store.contains(path) ? storedText(store.value(path)) : fallback;
@@ -489,6 +496,13 @@ void frmBGATE::LoadOptions() {
 
 void frmBGATE::SaveOptions() {
     QSettings store(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
+    // Writing keeps every key the store could read but drops its unreadable lines: keep the
+    // whole malformed file beside it, so nothing of it is lost.
+    if (Options::storeIsMalformed(store.fileName())) {
+        const QString kept = store.fileName() + QStringLiteral(".malformed");
+        QFile::remove(kept);
+        QFile::copy(store.fileName(), kept);
+    }
     store.beginGroup(QStringLiteral("Options"));
     store.setValue(QStringLiteral("TSF"), QString::number(chkTSF->value()));
     store.setValue(QStringLiteral("Exit"), QString::number(chkOpen->value()));

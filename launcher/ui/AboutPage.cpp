@@ -16,6 +16,8 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 
 void LinkLabel::mouseMoveEvent(QMouseEvent* event) {
     QLabel::mouseMoveEvent(event);
+    // Taken here: passed on, the page under the label would switch the colours back at once.
+    event->accept();
     Q_EMIT mouseMoved();
 }
 
