@@ -39,7 +39,7 @@ QByteArray utf16WithZero(const QString& text) {
 
 // The text of a string value that Wine writes in quotes: UTF-16 ending in one zero, no other.
 std::optional<QString> quotable(const QByteArray& data) {
-    if (data.size() < 2 || data.size() % 2 || data.endsWith(QByteArray(1, '\0')) == false)
+    if (data.size() < 2 || data.size() % 2)
         return std::nullopt;
     QString text;
     for (qsizetype i = 0; i + 1 < data.size(); i += 2) {

@@ -115,13 +115,13 @@ bool WineRegistry::save(Root root, const WineRegFile& file) {
 }
 
 Key WineRegistry::openKey(Root root, const std::string& path, std::uint32_t rights) {
-    Open open{root, keyPathOf(path), {}, false};
+    Open open{root, keyPathOf(path), {}};
     if (!load(root, open.file))
         return 0;
     if (!open.file.hasKey(keyInFile(root, open.path, open.file.isWin64())))
         return 0;
-    open.writable = QFileInfo(filePath(root)).isWritable();
-    if ((rights & (SetValue | CreateSubKey | CreateLink)) && !open.writable && !serverRunning())
+    const bool writable = QFileInfo(filePath(root)).isWritable();
+    if ((rights & (SetValue | CreateSubKey | CreateLink)) && !writable && !serverRunning())
         return 0;
     const Key key = next_++;
     open_.emplace(key, std::move(open));
@@ -129,7 +129,7 @@ Key WineRegistry::openKey(Root root, const std::string& path, std::uint32_t righ
 }
 
 Key WineRegistry::createKey(Root root, const std::string& path) {
-    Open open{root, keyPathOf(path), {}, false};
+    Open open{root, keyPathOf(path), {}};
     if (open.path.isEmpty() || !load(root, open.file))
         return 0;
     const QString inFile = keyInFile(root, open.path, open.file.isWin64());
@@ -151,7 +151,6 @@ Key WineRegistry::createKey(Root root, const std::string& path) {
             }
         }
     }
-    open.writable = true;
     const Key key = next_++;
     open_.emplace(key, std::move(open));
     return key;
@@ -190,7 +189,9 @@ bool WineRegistry::setValue(Key key, const std::string& name, std::uint32_t kind
 
     if (serverRunning()) {
         // Wine's reg tool adds the terminating zero itself; it takes only zero-ended strings.
-        if ((kind != KindString && kind != KindExpandString) || count == 0 || data[count - 1])
+        // An argument cannot hold a zero, so a text with one inside cannot be passed on.
+        if ((kind != KindString && kind != KindExpandString) || count == 0 || data[count - 1] ||
+            std::memchr(data, 0, count - 1))
             return false;
         return regAdd(open.root, open.path, &valueName, kind, fromAnsi(data, count - 1));
     }

@@ -41,9 +41,8 @@ public:
 private:
     struct Open {
         Root root;
-        QString path; // as the caller named it, with single backslashes
-        WineRegFile file;
-        bool writable;
+        QString path;     // as the caller named it, with single backslashes
+        WineRegFile file; // as it was when the key was opened
     };
 
     // Reads and parses a root's file; for reading, a file unchanged since the last read (same
