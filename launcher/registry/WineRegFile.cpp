@@ -1,5 +1,6 @@
 #include "registry/WineRegFile.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace reg {
@@ -206,6 +207,32 @@ bool WineRegFile::parse(const QByteArray& bytes) {
             win64_ = true;
     }
     return true;
+}
+
+bool WineRegFile::parseExport(const QByteArray& bytes) {
+    QStringDecoder decode(QStringConverter::Utf16);
+    const QString text = decode(bytes);
+    if (decode.hasError() ||
+        !text.startsWith(QStringLiteral("Windows Registry Editor Version 5.00")))
+        return false;
+    QByteArray file = signature + '\n';
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!line.startsWith(u'[')) {
+            if (line.startsWith(u'"') || line.startsWith(u'@') || line.startsWith(u' '))
+                file += line.toUtf8() + '\n';
+            continue;
+        }
+        // "[HKEY_LOCAL_MACHINE\Software\...]": the name runs to the last bracket, unescaped.
+        const qsizetype close = line.lastIndexOf(u']');
+        const QStringView name = line.mid(1, close - 1);
+        const qsizetype afterRoot = name.indexOf(u'\\');
+        if (close < 0 || afterRoot < 0)
+            continue;
+        file += "\n[" + escape(name.mid(afterRoot + 1).toString(), '[', ']') + "]\n";
+    }
+    return parse(file);
 }
 
 void WineRegFile::index() {

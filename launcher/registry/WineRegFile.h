@@ -20,6 +20,9 @@ public:
 
     // False when the bytes are not a Wine registry file.
     bool parse(const QByteArray& bytes);
+    // Takes what "wine reg export" writes of one root's keys (UTF-16, "Windows Registry Editor
+    // Version 5.00", key names unescaped after the root's name); keys are then relative to it.
+    bool parseExport(const QByteArray& bytes);
     const QByteArray& bytes() const { return bytes_; }
 
     // Key paths are relative to the file's root, pieces joined by single backslashes, and

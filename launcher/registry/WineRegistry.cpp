@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <cstring>
 
 namespace reg {
@@ -114,14 +115,48 @@ bool WineRegistry::save(Root root, const WineRegFile& file) {
     return f.commit();
 }
 
+bool WineRegistry::current(Root root, const QString& path, WineRegFile& file, QString& inFile) {
+    if (serverRunning()) {
+        inFile = path;
+        return snapshot(root, path, file);
+    }
+    if (!load(root, file))
+        return false;
+    inFile = keyInFile(root, path, file.isWin64());
+    return true;
+}
+
+bool WineRegistry::snapshot(Root root, const QString& path, WineRegFile& file) {
+    // One export of the key two levels down ("SOFTWARE\Epic MegaGames") serves every read
+    // below it, so start-up asks Wine twice, not once per value.
+    const QString top = path.split(u'\\', Qt::SkipEmptyParts).mid(0, 2).join(u'\\');
+    const QString rootName =
+        root == Root::CurrentUser ? QStringLiteral("HKCU") : QStringLiteral("HKLM");
+    const QString id = rootName + u'\\' + top.toCaseFolded();
+    auto it = snapshots_.find(id);
+    if (it == snapshots_.end()) {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("export.reg"));
+        WineRegFile taken;
+        // A key that is missing makes the export fail: then nothing lies below it.
+        QFile f(out);
+        if (!dir.isValid() ||
+            !runReg({QStringLiteral("export"), rootName + u'\\' + top, out, QStringLiteral("/y"),
+                     QStringLiteral("/reg:32")}) ||
+            !f.open(QIODevice::ReadOnly) || !taken.parseExport(f.readAll()))
+            taken.parse("WINE REGISTRY Version 2\n");
+        it = snapshots_.emplace(id, taken).first;
+    }
+    file = it->second;
+    return true;
+}
+
 Key WineRegistry::openKey(Root root, const std::string& path, std::uint32_t rights) {
-    Open open{root, keyPathOf(path), {}};
-    if (!load(root, open.file))
+    Open open{root, keyPathOf(path), {}, {}};
+    if (!current(root, open.path, open.file, open.inFile) || !open.file.hasKey(open.inFile))
         return 0;
-    if (!open.file.hasKey(keyInFile(root, open.path, open.file.isWin64())))
-        return 0;
-    const bool writable = QFileInfo(filePath(root)).isWritable();
-    if ((rights & (SetValue | CreateSubKey | CreateLink)) && !writable && !serverRunning())
+    if ((rights & (SetValue | CreateSubKey | CreateLink)) && !serverRunning() &&
+        !QFileInfo(filePath(root)).isWritable())
         return 0;
     const Key key = next_++;
     open_.emplace(key, std::move(open));
@@ -129,11 +164,10 @@ Key WineRegistry::openKey(Root root, const std::string& path, std::uint32_t righ
 }
 
 Key WineRegistry::createKey(Root root, const std::string& path) {
-    Open open{root, keyPathOf(path), {}};
-    if (open.path.isEmpty() || !load(root, open.file))
+    Open open{root, keyPathOf(path), {}, {}};
+    if (open.path.isEmpty() || !current(root, open.path, open.file, open.inFile))
         return 0;
-    const QString inFile = keyInFile(root, open.path, open.file.isWin64());
-    if (!open.file.hasKey(inFile)) {
+    if (!open.file.hasKey(open.inFile)) {
         if (serverRunning()) {
             if (!regAdd(root, open.path, nullptr, KindNone, {}))
                 return 0;
@@ -141,9 +175,9 @@ Key WineRegistry::createKey(Root root, const std::string& path) {
             // Add the key to the file as it is now.
             if (!load(root, open.file, true))
                 return 0;
-            if (!open.file.hasKey(inFile)) {
+            if (!open.file.hasKey(open.inFile)) {
                 const QDateTime now = QDateTime::currentDateTimeUtc();
-                open.file.addKey(inFile, now.toSecsSinceEpoch(),
+                open.file.addKey(open.inFile, now.toSecsSinceEpoch(),
                                  fileTimeAt1970 +
                                      static_cast<quint64>(now.toMSecsSinceEpoch()) * 10000);
                 if (!save(root, open.file))
@@ -162,8 +196,7 @@ bool WineRegistry::queryValue(Key key, const std::string& name, std::uint32_t& k
     if (it == open_.end())
         return false;
     const Open& open = it->second;
-    const auto value = open.file.value(keyInFile(open.root, open.path, open.file.isWin64()),
-                                       fromAnsi(name.data(), name.size()));
+    const auto value = open.file.value(open.inFile, fromAnsi(name.data(), name.size()));
     if (!value)
         return false;
     // String kinds come back in the 8-bit code page, as the 8-bit registry calls give them.
@@ -215,11 +248,11 @@ void WineRegistry::closeKey(Key key) {
 }
 
 bool WineRegistry::regAdd(Root root, const QString& path, const QString* name, std::uint32_t kind,
-                          const QString& text) const {
+                          const QString& text) {
     // Arguments, never a shell line: the names and the text are passed as they are. /reg:32
     // makes the 64-bit reg tool write the game's 32-bit view.
     QStringList args{
-        QStringLiteral("reg"), QStringLiteral("add"),
+        QStringLiteral("add"),
         (root == Root::CurrentUser ? QStringLiteral("HKCU\\") : QStringLiteral("HKLM\\")) + path};
     if (name) {
         args << QStringLiteral("/v") << *name << QStringLiteral("/t")
@@ -229,6 +262,12 @@ bool WineRegistry::regAdd(Root root, const QString& path, const QString* name, s
     }
     args << QStringLiteral("/f") << QStringLiteral("/reg:32");
 
+    // What the server holds has changed; read it afresh.
+    snapshots_.clear();
+    return runReg(args);
+}
+
+bool WineRegistry::runReg(const QStringList& args) const {
     QProcess reg;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WINEPREFIX"), prefix_);
@@ -236,7 +275,7 @@ bool WineRegistry::regAdd(Root root, const QString& path, const QString* name, s
     reg.setProcessEnvironment(env);
     reg.setProcessChannelMode(QProcess::MergedChannels);
     reg.setStandardInputFile(QProcess::nullDevice());
-    reg.start(wine_, args);
+    reg.start(wine_, QStringList{QStringLiteral("reg")} + args);
     if (!reg.waitForStarted(10000))
         return false;
     if (!reg.waitForFinished(60000)) {

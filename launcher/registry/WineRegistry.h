@@ -1,8 +1,9 @@
 #pragma once
 // The registry of a Wine prefix: HKEY_CURRENT_USER in user.reg, HKEY_LOCAL_MACHINE in
 // system.reg, with the 32-bit view that the game sees (Software\Wow6432Node of a 64-bit
-// prefix). Reads parse the files. Writes edit the file and replace it atomically, or, while a
-// wineserver runs for the prefix and so owns the registry, go through "wine reg add".
+// prefix). Reads parse the files; writes edit the file and replace it atomically. While a
+// wineserver runs for the prefix its memory is the registry (it saves it over the files now and
+// then): reads then take a snapshot with "wine reg export" and writes go through "wine reg add".
 #include "registry/Registry.h"
 #include "registry/WineRegFile.h"
 
@@ -42,15 +43,21 @@ private:
     struct Open {
         Root root;
         QString path;     // as the caller named it, with single backslashes
-        WineRegFile file; // as it was when the key was opened
+        WineRegFile file; // the registry as it was when the key was opened
+        QString inFile;   // the key's path in that file
     };
+
+    // The registry as it is now: a snapshot of the running server's, else the file.
+    bool current(Root root, const QString& path, WineRegFile& file, QString& inFile);
+    bool snapshot(Root root, const QString& path, WineRegFile& file);
+    bool runReg(const QStringList& args) const;
 
     // Reads and parses a root's file; for reading, a file unchanged since the last read (same
     // size and time) is not parsed again. Writes always edit the file as it is now.
     bool load(Root root, WineRegFile& file, bool fresh = false);
     bool save(Root root, const WineRegFile& file);
     bool regAdd(Root root, const QString& path, const QString* name, std::uint32_t kind,
-                const QString& text) const;
+                const QString& text);
     bool serverRunning() const;
 
     QString prefix_;
@@ -62,6 +69,7 @@ private:
         WineRegFile file;
     };
     Parsed parsed_[2];
+    std::map<QString, WineRegFile> snapshots_; // by root and the first two pieces of a path
     std::map<Key, Open> open_;
     Key next_ = 1;
 };

@@ -132,31 +132,47 @@ TEST_F(RealWine, RewriteShowsInRegQueryAndLeavesTheRestOfSystemRegAlone) {
     EXPECT_FALSE(next.outdated());
 }
 
-TEST_F(RealWine, WhileTheWineserverRunsWritesGoThroughIt) {
+TEST_F(RealWine, WhileTheWineserverRunsReadsAndWritesGoThroughIt) {
     // A persistent server for the prefix, as while the game runs.
     ASSERT_EQ(run(QStringLiteral("wineserver"), {QStringLiteral("-p")}).code, 0);
     QDeadlineTimer deadline(20000);
     while (!reg::wineServerRunning(prefix) && !deadline.hasExpired())
         QThread::msleep(50);
     ASSERT_TRUE(reg::wineServerRunning(prefix));
+    // A name the game set a moment ago is in the server's memory, not yet in the file.
+    regAdd(QStringLiteral("HKCU\\Software\\Epic MegaGames\\Jazz Jackrabbit 2\\1.22\\Game"),
+           QStringLiteral("NetServerName"), QString::fromUtf16(u"Fresh \u00c9dition"));
+    regAdd(QStringLiteral("HKCU\\Software\\Epic MegaGames\\Jazz Jackrabbit 2\\1.23\\Game"),
+           QStringLiteral("NetServerName"), QString());
     const QByteArray before = readFile(prefix + QStringLiteral("/system.reg"));
 
     reg::WineRegistry wine(prefix);
     Alt alt(wine, "a.list.example", "b.list.example");
-    alt.CheckGameRegistry();
+    EXPECT_EQ(alt.CheckGameRegistry(), "Fresh \xc9"
+                                       "dition");
+    EXPECT_EQ(alt.gameVersion(), "1.22");
     ASSERT_TRUE(alt.outdated());
     alt.UpdateListServerEntries();
     EXPECT_EQ(readFile(prefix + QStringLiteral("/system.reg")), before)
         << "the file is the server's to write";
-    EXPECT_EQ(regQuery(kStandard, QStringLiteral("000")), QStringLiteral("b.list.example"));
+    const QString standard122 =
+        QStringLiteral("HKLM\\Software\\Epic MegaGames\\Jazz Jackrabbit 2\\1.22\\List Servers");
+    EXPECT_EQ(regQuery(standard122, QStringLiteral("000")), QStringLiteral("b.list.example"));
     EXPECT_EQ(regQuery(kHolidayHare, QStringLiteral("001")), QStringLiteral("a.list.example"));
 
-    // When the server ends it saves what it was told, and the next start finds it.
+    // The next start, while the server still runs, reads its memory and asks nothing.
+    reg::WineRegistry again(prefix);
+    Alt running(again, "a.list.example", "b.list.example");
+    running.CheckGameRegistry();
+    EXPECT_FALSE(running.outdated());
+
+    // When the server ends it saves what it was told, and the files have it.
     run(QStringLiteral("wineserver"), {QStringLiteral("-k")}, 30);
     waitForServerEnd();
     EXPECT_FALSE(reg::wineServerRunning(prefix));
     Alt next(wine, "a.list.example", "b.list.example");
-    next.CheckGameRegistry();
+    EXPECT_EQ(next.CheckGameRegistry(), "Fresh \xc9"
+                                        "dition");
     EXPECT_FALSE(next.outdated());
 }
 

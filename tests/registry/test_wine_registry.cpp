@@ -96,6 +96,37 @@ TEST(WineRegFile, ReadsStringExpandHexAndDwordValues) {
     EXPECT_FALSE(file.parse("REGEDIT4\n"));
 }
 
+TEST(WineRegFile, ReadsWhatRegExportWrites) {
+    const QString text =
+        QString::fromUtf16(u"\ufeffWindows Registry Editor Version 5.00\r\n\r\n"
+                           u"[HKEY_LOCAL_MACHINE\\Software\\Epic MegaGames]\r\n\r\n"
+                           u"[HKEY_LOCAL_MACHINE\\Software\\Epic MegaGames\\Odd [name]]\r\n"
+                           u"\"000\"=\"a\\\"b\\\\c\\nd\u00e9\u20ac\"\r\n"
+                           u"\"Path\"=hex(2):25,00,41,00,\\\r\n  25,00,00,00\r\n"
+                           u"@=\"default\"\r\n\r\n");
+    QByteArray utf16;
+    for (const QChar c : text) {
+        utf16.append(static_cast<char>(c.unicode() & 0xFF));
+        utf16.append(static_cast<char>(c.unicode() >> 8));
+    }
+    reg::WineRegFile file;
+    ASSERT_TRUE(file.parseExport(utf16));
+    EXPECT_FALSE(file.isWin64()) << "keys are named as the 32-bit view shows them";
+    const QString key = QStringLiteral("SOFTWARE\\epic megagames\\Odd [name]");
+    const auto v = file.value(key, QStringLiteral("000"));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->kind, 1u);
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(v->data.constData()),
+                                 v->data.size() / 2 - 1),
+              QString::fromUtf16(u"a\"b\\c\nd\u00e9\u20ac"));
+    const auto path = file.value(key, QStringLiteral("path"));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->kind, 2u);
+    EXPECT_EQ(path->data, QByteArray("%\0A\0%\0\0\0", 8));
+    EXPECT_TRUE(file.value(key, QString()));
+    EXPECT_FALSE(file.parseExport(QByteArray("REGEDIT4\r\n")));
+}
+
 TEST(WineRegistryFiles, TheGameSees32BitMachineKeysOnA64BitPrefix) {
     EXPECT_EQ(
         reg::WineRegistry::keyInFile(Root::LocalMachine, QStringLiteral("SOFTWARE\\Epic"), true),
