@@ -7,6 +7,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    reg::WineRegFile exported;
+    if (exported.parseExport(bytes))
+        (void)exported.value(QStringLiteral("Software\\Epic MegaGames"), QStringLiteral("000"));
     reg::WineRegFile file;
     if (!file.parse(QByteArray("WINE REGISTRY Version 2\n") + bytes))
         return 0;
