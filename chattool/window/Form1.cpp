@@ -226,22 +226,24 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         Label1_MouseDown(press->button(), press->modifiers(), at.x(), at.y());
         return true;
     }
-    if (watched == Label2) {
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if (watched == Label2 && (press || release)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+        if (mouse->button() != Qt::LeftButton) {
+            return true;
+        }
+        if (press) {
             m_label2Pressed = true;
             return true;
         }
-        if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
-            // A click: pressed and released over the close box.
-            const bool click =
-                m_label2Pressed && Label2->rect().contains(mouse->position().toPoint());
-            m_label2Pressed = false;
-            if (click) {
-                Label2_Click();
-            }
-            return true;
+        // A click: pressed and released over the close box.
+        const bool click = m_label2Pressed && Label2->rect().contains(mouse->position().toPoint());
+        m_label2Pressed = false;
+        if (click) {
+            Label2_Click();
         }
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
