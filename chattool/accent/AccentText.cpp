@@ -130,7 +130,12 @@ QString AccentText(const QString& line, UniformSource& random) {
             break;
         }
 
-        result.append(QString::fromUcs4(&r, 1));
+        if (QChar::requiresSurrogates(r)) {
+            result.append(QChar::highSurrogate(r));
+            result.append(QChar::lowSurrogate(r));
+        } else {
+            result.append(QChar(static_cast<char16_t>(r)));
+        }
     }
     return result;
 }

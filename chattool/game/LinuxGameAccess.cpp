@@ -30,14 +30,20 @@ bool readSmallFile(const char* path, std::string& out) {
     return true;
 }
 
-std::optional<ProcStat> statOf(pid_t pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    std::string text;
-    if (!readSmallFile(path, text)) {
+// Reads /proc/PID/stat through a descriptor kept open on it.
+std::optional<ProcStat> statFrom(int statFd) {
+    char buffer[1024];
+    const ssize_t got = ::pread(statFd, buffer, sizeof buffer, 0);
+    if (got <= 0) {
         return std::nullopt;
     }
-    return parseProcStat(text);
+    return parseProcStat(std::string_view(buffer, static_cast<std::size_t>(got)));
+}
+
+int openStat(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    return ::open(path, O_RDONLY | O_CLOEXEC);
 }
 
 // A live game process: the right name, and not a zombie that has already ended.
@@ -109,12 +115,25 @@ std::string openFailureReason(pid_t pid, int error) {
 
 } // namespace
 
+LinuxGameAccess::~LinuxGameAccess() {
+    if (m_last) {
+        forget(*m_last);
+    }
+}
+
 bool LinuxGameAccess::isStillTheGame(const Found& found) {
-    const auto stat = statOf(found.pid);
+    const auto stat = statFrom(found.statFd);
     return stat && isLiveGame(*stat) && stat->startTime == found.startTime;
 }
 
-std::optional<LinuxGameAccess::Found> LinuxGameAccess::scan() const {
+void LinuxGameAccess::forget(Found& found) {
+    if (found.statFd >= 0) {
+        ::close(found.statFd);
+        found.statFd = -1;
+    }
+}
+
+std::optional<LinuxGameAccess::Found> LinuxGameAccess::scan() {
     DIR* proc = ::opendir("/proc");
     if (!proc) {
         return std::nullopt;
@@ -123,20 +142,23 @@ std::optional<LinuxGameAccess::Found> LinuxGameAccess::scan() const {
     std::optional<Found> found;
     while (const dirent* entry = ::readdir(proc)) {
         char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0') {
+        const long number = std::strtol(entry->d_name, &end, 10);
+        if (number <= 0 || *end != '\0') {
             continue;
         }
-        const auto stat = statOf(static_cast<pid_t>(pid));
-        if (!stat || !isLiveGame(*stat)) {
+        const auto pid = static_cast<pid_t>(number);
+        const int statFd = openStat(pid);
+        if (statFd < 0) {
             continue;
         }
-        const auto owner = ownerOf(static_cast<pid_t>(pid));
+        const auto stat = statFrom(statFd);
+        const auto owner = stat && isLiveGame(*stat) ? ownerOf(pid) : std::nullopt;
         if (!owner || *owner != me) {
+            ::close(statFd);
             continue;
         }
         // /proc lists processes in ascending order; the first one found is taken.
-        found = Found{static_cast<pid_t>(pid), stat->startTime};
+        found = Found{pid, stat->startTime, statFd, "/proc/" + std::to_string(pid) + "/mem"};
         break;
     }
     ::closedir(proc);
@@ -148,26 +170,31 @@ GameOpening LinuxGameAccess::open() {
     // The process found last time is tried first; only when it is no longer the game is /proc
     // scanned again.
     for (const bool remembered : {true, false}) {
-        const std::optional<Found> candidate = remembered ? m_last : scan();
-        m_last.reset();
+        std::optional<Found> candidate;
+        candidate.swap(m_last);
+        if (!remembered) {
+            if (candidate) {
+                forget(*candidate);
+            }
+            candidate = scan();
+        }
         if (!candidate) {
             continue;
         }
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%d/mem", static_cast<int>(candidate->pid));
-        const int fd = ::open(path, O_RDWR | O_CLOEXEC);
+        const int fd = ::open(candidate->memPath.c_str(), O_RDWR | O_CLOEXEC);
         const int error = errno;
         // Checked after the open: a handle opened on a reused pid fails this check.
         if (!isStillTheGame(*candidate)) {
             if (fd >= 0) {
                 ::close(fd);
             }
+            forget(*candidate);
             continue;
         }
-        m_last = candidate;
+        m_last.swap(candidate);
         if (fd < 0) {
             opening.status = GameOpening::Status::NoHandle;
-            opening.reason = openFailureReason(candidate->pid, error);
+            opening.reason = openFailureReason(m_last->pid, error);
             return opening;
         }
         opening.status = GameOpening::Status::Opened;

@@ -10,16 +10,26 @@ namespace glimmer {
 
 class LinuxGameAccess : public GameAccess {
 public:
+    LinuxGameAccess() = default;
+    ~LinuxGameAccess() override;
+    LinuxGameAccess(const LinuxGameAccess&) = delete;
+    LinuxGameAccess& operator=(const LinuxGameAccess&) = delete;
+
     GameOpening open() override;
 
 private:
+    // The process found last time. Its /proc/PID/stat stays open: reading it again is the
+    // cheap check that it is still the game, and it fails once that process is gone, even
+    // when its pid has been given to another.
     struct Found {
         pid_t pid = 0;
         std::uint64_t startTime = 0;
+        int statFd = -1;
+        std::string memPath; // made once, not on every tick
     };
-    // Same pid, same start time, still named jazz2.exe and not ended.
     static bool isStillTheGame(const Found& found);
-    std::optional<Found> scan() const;
+    static void forget(Found& found);
+    static std::optional<Found> scan();
 
     std::optional<Found> m_last;
 };

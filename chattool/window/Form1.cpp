@@ -28,20 +28,24 @@ namespace {
 const QString GlimmerOn = QStringLiteral("Set Glimmer to On");
 const QString GlimmerOff = QStringLiteral("Set Glimmer to Off");
 
-// The game's line is in the ANSI code page of the Western systems it runs on.
-QString decodeLine(const std::string& bytes) {
-    QStringDecoder decoder("windows-1252");
+// The game's line is in the ANSI code page of the Western systems it runs on. The converters
+// are made once: making one costs more than a whole tick.
+const char* const GameCodePage = "windows-1252";
+
+QString decodeLine(QStringDecoder& decoder, const std::string& bytes) {
     return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-std::string encodeLine(const QString& line) {
+std::string encodeLine(QStringEncoder& encoder, const QString& line) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(line.size()));
     for (const QChar c : line) {
-        QStringEncoder encoder("windows-1252");
         const QByteArray one = encoder.encode(QStringView(&c, 1));
         // A character the code page lacks (never one the tool produces) becomes "?".
         bytes.push_back(encoder.hasError() || one.size() != 1 ? '?' : one.at(0));
+        if (encoder.hasError()) {
+            encoder.resetState();
+        }
     }
     return bytes;
 }
@@ -58,7 +62,9 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry) {
 Form1::Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
              const QString& toolDirectory, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_game(game), m_boxes(boxes),
-      m_random(random), m_toolDirectory(toolDirectory) {
+      m_random(random), m_toolDirectory(toolDirectory),
+      m_decoder(std::make_unique<QStringDecoder>(GameCodePage)),
+      m_encoder(std::make_unique<QStringEncoder>(GameCodePage)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Glimmer"));
     setWindowIcon(QIcon(QStringLiteral(":/glimmerchat/glimmerchat.png")));
@@ -188,7 +194,7 @@ void Form1::Timer1_Timer() {
     if (!game) {
         return;
     }
-    QString line = decodeLine(readChatLine(*game));
+    QString line = decodeLine(*m_decoder, readChatLine(*game));
     if (glimmerIsOn()) {
         line = AccentText(line, m_random);
     }
@@ -207,7 +213,7 @@ void Form1::Effect_Timer() {
     }
     const QString line = Text1->text();
     if (line.size() >= 1 && line.size() <= qsizetype(ChatLineLength)) {
-        writeChatLine(*game, encodeLine(line));
+        writeChatLine(*game, encodeLine(*m_encoder, line));
     }
 }
 

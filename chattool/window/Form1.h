@@ -12,6 +12,8 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QStringDecoder;
+class QStringEncoder;
 class QTimer;
 
 namespace glimmer {
@@ -70,6 +72,8 @@ private:
     ChatMessageBoxes& m_boxes;
     UniformSource& m_random;
     QString m_toolDirectory;
+    std::unique_ptr<QStringDecoder> m_decoder;
+    std::unique_ptr<QStringEncoder> m_encoder;
     bool m_boxOpen = false;
     bool m_label2Pressed = false;
 };
