@@ -1,9 +1,45 @@
+#include "launch/GameStarter.h"
+#include "shell/LauncherServices.h"
+#include "shell/MessageBoxes.h"
+#include "shell/SingleInstance.h"
+#include "shell/frmBGATE.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <QIcon>
+
+#include <memory>
+
+namespace {
+// BGATE_UNATTENDED=yes|no runs without showing message boxes (for scripts and tests of the
+// whole program): each box goes to standard error and questions get the given answer.
+std::unique_ptr<MessageBoxes> makeMessageBoxes() {
+    const QString unattended = qEnvironmentVariable("BGATE_UNATTENDED").toLower();
+    if (unattended == QLatin1String("yes"))
+        return std::make_unique<UnattendedMessageBoxes>(MessageBoxes::Answer::Yes);
+    if (unattended == QLatin1String("no"))
+        return std::make_unique<UnattendedMessageBoxes>(MessageBoxes::Answer::No);
+    return std::make_unique<QtMessageBoxes>();
+}
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QWidget w;
-    w.show();
+    QApplication::setApplicationDisplayName(QStringLiteral("Brindlegate"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/bgate-256.png")));
+
+    const std::unique_ptr<MessageBoxes> messages = makeMessageBoxes();
+    ProcessGameStarter starter;
+    SingleInstance instance;
+    LauncherServices services;
+    services.messages = messages.get();
+    services.starter = &starter;
+    services.instance = &instance;
+
+    frmBGATE window(services);
+    if (!window.Form_Load())
+        return 0;
+    QObject::connect(&window, &frmBGATE::unloaded, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    window.show();
     return app.exec();
 }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks (not part of the test suite).
+# Builds and runs the benchmarks (not part of the test suite), on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBGATE_BENCH=ON -DBGATE_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$(nproc)"
-for b in build-bench/bench/bench_*; do
-    [ -x "$b" ] || continue
+export QT_QPA_PLATFORM=xcb
+for b in $(find build-bench/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do
     echo "== $b"
-    "$b"
+    xvfb-run -a -s "-screen 0 1024x768x24" "$b"
 done

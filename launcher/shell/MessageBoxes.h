@@ -22,3 +22,15 @@ public:
     Answer show(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
                 const QString& text) override;
 };
+
+// For unattended runs (scripts, tests of the whole program): no box is shown; each one is
+// written to standard error and answered with the given answer.
+class UnattendedMessageBoxes : public MessageBoxes {
+public:
+    explicit UnattendedMessageBoxes(Answer yesNoAnswer) : answer_(yesNoAnswer) {}
+    Answer show(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
+                const QString& text) override;
+
+private:
+    Answer answer_;
+};

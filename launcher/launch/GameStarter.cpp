@@ -1,0 +1,43 @@
+#include "launch/GameStarter.h"
+
+#include "shell/LauncherSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+QStringList ArgumentPieces(const QString& argumentText) {
+    return argumentText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QString GameExecutablePath() {
+    return QDir(LauncherSettings::gameDirectory()).filePath(QStringLiteral("jazz2.exe"));
+}
+
+bool ProcessGameStarter::start(const QString& program, const QString& argumentText) {
+    QProcess process;
+#ifdef Q_OS_WIN
+    const QString runner = LauncherSettings::gameRunner();
+    if (runner.isEmpty()) {
+        process.setProgram(QDir::toNativeSeparators(program));
+        process.setNativeArguments(argumentText);
+        process.setWorkingDirectory(QFileInfo(program).absolutePath());
+        return process.startDetached();
+    }
+#else
+    const QString runner = LauncherSettings::gameRunner();
+#endif
+    if (runner.isEmpty()) {
+        process.setProgram(program);
+        process.setArguments(ArgumentPieces(argumentText));
+    } else {
+        // A runner starts even when the game is missing and cannot tell us so; the missing
+        // file is the start failure the player must see.
+        if (!QFileInfo(program).isFile())
+            return false;
+        process.setProgram(runner);
+        process.setArguments(QStringList{program} + ArgumentPieces(argumentText));
+    }
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    return process.startDetached();
+}

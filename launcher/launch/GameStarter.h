@@ -1,0 +1,24 @@
+#pragma once
+// Starting the game without waiting for it.
+#include <QString>
+#include <QStringList>
+
+class GameStarter {
+public:
+    virtual ~GameStarter() = default;
+    // Starts the program with the argument text; false when it could not be started.
+    virtual bool start(const QString& program, const QString& argumentText) = 0;
+};
+
+// The real start. On Windows the program gets the argument text as it is. Elsewhere a runner
+// (the GameRunner setting, Wine by default) gets the program's path and the text's pieces as
+// separate arguments; with an empty runner the program is started itself. Never a shell.
+class ProcessGameStarter : public GameStarter {
+public:
+    bool start(const QString& program, const QString& argumentText) override;
+};
+
+// The pieces of an argument text, cut at blanks with empty pieces dropped.
+QStringList ArgumentPieces(const QString& argumentText);
+// The full path of jazz2.exe in the game directory.
+QString GameExecutablePath();

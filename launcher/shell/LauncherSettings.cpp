@@ -1,0 +1,40 @@
+#include "shell/LauncherSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+
+namespace {
+QString read(const char* key, const QString& fallback) {
+    QSettings store("BGATE", "BGATE");
+    return store.value(QStringLiteral("Settings/") + QLatin1String(key), fallback).toString();
+}
+} // namespace
+
+namespace LauncherSettings {
+QString primaryListServer() {
+    return read("PrimaryListServer", QStringLiteral("list.jj2.plus"));
+}
+QString secondaryListServer() {
+    return read("SecondaryListServer", QStringLiteral("list.digiex.net"));
+}
+QString webSite() {
+    return read("WebSite", QStringLiteral("https://www.thornfield.example/"));
+}
+QString gameDirectory() {
+    return read("GameDirectory", QCoreApplication::applicationDirPath());
+}
+QString gameRunner() {
+#ifdef Q_OS_WIN
+    return read("GameRunner", QString());
+#else
+    return read("GameRunner", QStringLiteral("wine"));
+#endif
+}
+QString winePrefix() {
+    QString fallback = qEnvironmentVariable("WINEPREFIX");
+    if (fallback.isEmpty())
+        fallback = QDir::homePath() + QStringLiteral("/.wine");
+    return read("WinePrefix", fallback);
+}
+} // namespace LauncherSettings

@@ -1,0 +1,54 @@
+#include "shell/Options.h"
+
+#include <QFile>
+
+namespace {
+std::optional<int> wholeNumber(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+namespace Options {
+std::optional<int> toggleState(const QString& text) {
+    const auto value = wholeNumber(text);
+    if (!value || *value < 0 || *value > 2)
+        return std::nullopt;
+    return value;
+}
+
+int difficultyButton(const QString& text) {
+    const auto value = wholeNumber(text);
+    if (value && *value >= 0 && *value <= 2)
+        return *value + 1;
+    return 2;
+}
+
+bool spyChecked(const QString& text) {
+    return wholeNumber(text) == 1;
+}
+
+bool storeIsMalformed(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false; // a missing store is not a malformed one
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[') ? !line.endsWith(']') : !line.contains('='))
+            return true;
+        for (const char c : line)
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+                return true;
+    }
+    return false;
+}
+
+QString difficultyText(int button) {
+    return QString::number(button - 1);
+}
+} // namespace Options

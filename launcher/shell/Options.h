@@ -1,0 +1,21 @@
+#pragma once
+// How stored option texts map onto control states and back; no widgets here.
+#include <QString>
+
+#include <optional>
+
+namespace Options {
+// A stored toggle state, or nothing when the text is not one of the states a toggle takes
+// (0 released, 1 pressed, 2 greyed); the toggle then keeps its designed state.
+std::optional<int> toggleState(const QString& text);
+// The difficulty button (1 Easy, 2 Medium, 3 Hard) that a stored "Coop" text selects.
+int difficultyButton(const QString& text);
+// Whether a stored "Spy" text checks the spy window box: only 1 does.
+bool spyChecked(const QString& text);
+// Whether the store file has lines that are neither sections, keys nor comments. Such a store
+// gives the defaults; the settings library's own error report cannot be relied on here, since
+// it is made only by the first reader of a file in a process.
+bool storeIsMalformed(const QString& fileName);
+// The "Coop" text for the selected difficulty button (1..3).
+QString difficultyText(int button);
+} // namespace Options

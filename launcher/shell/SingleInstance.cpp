@@ -1,0 +1,69 @@
+#include "shell/SingleInstance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+namespace {
+const QByteArray kActivate = QByteArrayLiteral("activate\n");
+}
+
+SingleInstance::SingleInstance(QString dir, QObject* parent)
+    : QObject(parent), dir_(std::move(dir)) {
+    if (dir_.isEmpty())
+        dir_ = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir_.isEmpty())
+        dir_ = QDir::tempPath();
+}
+
+SingleInstance::~SingleInstance() {
+    if (server_)
+        server_->close();
+}
+
+QString SingleInstance::lockPath() const {
+    return dir_ + QStringLiteral("/BGATE.lock");
+}
+QString SingleInstance::socketPath() const {
+    return dir_ + QStringLiteral("/BGATE.socket");
+}
+
+bool SingleInstance::acquire() {
+    QDir().mkpath(dir_);
+    lock_ = std::make_unique<QLockFile>(lockPath());
+    // Only a lock whose process is gone is stale: the running copy holds it for hours, so its
+    // age must not count. A copy that crashed therefore never blocks the next start.
+    lock_->setStaleLockTime(0);
+    if (!lock_->tryLock(0)) {
+        lock_.reset();
+        return false;
+    }
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    // We hold the lock, so a socket file still there was left by a copy that died.
+    QLocalServer::removeServer(socketPath());
+    server_->listen(socketPath());
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = server_->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
+                if (peer->readAll().contains(kActivate.trimmed()))
+                    Q_EMIT activationRequested();
+                peer->disconnectFromServer();
+            });
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        }
+    });
+    return true;
+}
+
+bool SingleInstance::activateRunningCopy(int timeoutMs) const {
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(kActivate);
+    const bool sent = socket.waitForBytesWritten(timeoutMs);
+    socket.disconnectFromServer();
+    return sent;
+}

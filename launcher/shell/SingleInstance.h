@@ -1,0 +1,36 @@
+#pragma once
+// Keeps the launcher to one running copy per user: a lock file marks the running copy, and a
+// local socket that only the owner can open lets a second copy bring the first to the front.
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // dir: a per-user folder; the default is the user's runtime folder.
+    explicit SingleInstance(QString dir = QString(), QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process is now the running copy. A lock left by a copy that died is
+    // taken over.
+    bool acquire();
+    // From a second copy: asks the running copy to bring its window to the front.
+    bool activateRunningCopy(int timeoutMs = 1000) const;
+
+    QString lockPath() const;
+    QString socketPath() const;
+
+Q_SIGNALS:
+    // In the running copy: a second copy asked for the window to come to the front.
+    void activationRequested();
+
+private:
+    QString dir_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer* server_ = nullptr;
+};

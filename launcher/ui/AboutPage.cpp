@@ -1,0 +1,124 @@
+#include "ui/AboutPage.h"
+
+#include "shell/LauncherSettings.h"
+#include "shell/MessageBoxes.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+void LinkLabel::mouseMoveEvent(QMouseEvent* event) {
+    QLabel::mouseMoveEvent(event);
+    // Taken here: passed on, the page under the label would switch the colours back at once.
+    event->accept();
+    Q_EMIT mouseMoved();
+}
+
+AboutPage::AboutPage(MessageBoxes& messages, int major, int minor, QWidget* parent)
+    : QWidget(parent), messages_(messages) {
+    setObjectName(QStringLiteral("wiz4"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    setMouseTracking(true);
+
+    const QString host = QUrl(LauncherSettings::webSite()).host();
+    lines_ = {
+        {QStringLiteral("Thanks for downloading Brindlegate!")},
+        {QStringLiteral("Produced by the Thornfield team."), true},
+        {QStringLiteral(" ")},
+        {QStringLiteral("Brindlegate v%1.%2").arg(major).arg(minor), false, true},
+        {QStringLiteral("Programmer: Avery Lindqvist")},
+        {QStringLiteral("Graphic Artist: Mira Castellanos")},
+        {QStringLiteral("List Server Research: Tobias Wren")},
+        {QStringLiteral("Delist Window Icon: Jun Okafor")},
+        {QStringLiteral("Beta Testers: Pell, Rook, Sable, Tamsin, Quill, Harrow,")},
+        {QStringLiteral("    Juniper, Marlow and Fennick")},
+        {QStringLiteral(" ")},
+        {QStringLiteral("Thanks to %1 for giving us a home on the web,").arg(host)},
+        {QStringLiteral("to the makers of Jazz Jackrabbit for a great game,")},
+        {QStringLiteral("and to the whole Jazz Jackrabbit 2 community for its support!")},
+    };
+
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(256, 0, 32, 32);
+    Image2->setPixmap(QPixmap(QStringLiteral(":/pictures/unlist-32.png")));
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(296, 0, 32, 32);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/bgate-32.png")));
+
+    lblURL = new LinkLabel(QStringLiteral("Click here to go to %1!").arg(host), this);
+    lblURL->setObjectName(QStringLiteral("lblURL"));
+    lblURL->setGeometry(0, 208, 231, 14);
+    lblURL->setAlignment(Qt::AlignCenter);
+    QFont linkFont = font();
+    linkFont.setBold(true);
+    linkFont.setUnderline(true);
+    lblURL->setFont(linkFont);
+    lblURL->setToolTip(
+        QStringLiteral("Check out Thornfield's website for news, updates, and other programs!"));
+    lblURL->setCursor(Qt::PointingHandCursor);
+    lblURL->setMouseTracking(true);
+    lblURL->setAutoFillBackground(true);
+    setLinkColours(false);
+    connect(lblURL, &LinkLabel::clicked, this, &AboutPage::OpenWebSite);
+    connect(lblURL, &LinkLabel::mouseMoved, this, &AboutPage::lblURL_MouseMove);
+}
+
+void AboutPage::setLinkColours(bool hovered) {
+    hovered_ = hovered;
+    const QPalette& system = palette();
+    QPalette p = lblURL->palette();
+    // The active title bar and its text stand in the platform's palette as the highlight pair.
+    const QColor title = system.color(QPalette::Active, QPalette::Highlight);
+    const QColor titleText = system.color(QPalette::Active, QPalette::HighlightedText);
+    const QColor face = system.color(QPalette::Active, QPalette::Button);
+    p.setColor(QPalette::WindowText, hovered ? titleText : title);
+    p.setColor(QPalette::Window, hovered ? title : face);
+    lblURL->setPalette(p);
+}
+
+void AboutPage::lblURL_MouseMove() {
+    if (!hovered_)
+        setLinkColours(true);
+}
+
+void AboutPage::ShowRestingColours() {
+    if (hovered_)
+        setLinkColours(false);
+}
+
+void AboutPage::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+    ShowRestingColours();
+}
+
+void AboutPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    int y = 0;
+    for (const Line& line : lines_) {
+        QFont f = font();
+        f.setBold(line.bold);
+        f.setUnderline(line.underline);
+        painter.setFont(f);
+        const QFontMetrics metrics(f);
+        painter.drawText(0, y + metrics.ascent(), line.text);
+        y += metrics.height();
+    }
+}
+
+void AboutPage::OpenWebSite() {
+    if (!QDesktopServices::openUrl(QUrl(LauncherSettings::webSite())))
+        messages_.show(window(), MessageBoxes::Icon::Critical, MessageBoxes::Buttons::Ok,
+                       QStringLiteral("Brindlegate"),
+                       QStringLiteral("Error lauching web borwser."));
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The About page: painted thanks, version and credits, and the link to the makers' web site.
+#include <QLabel>
+#include <QWidget>
+
+class MessageBoxes;
+
+// The link label: reports clicks and the mouse moving over it.
+class LinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+Q_SIGNALS:
+    void clicked();
+    void mouseMoved();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+class AboutPage : public QWidget {
+    Q_OBJECT
+public:
+    AboutPage(MessageBoxes& messages, int major, int minor, QWidget* parent = nullptr);
+
+    LinkLabel* lblURL;
+    QLabel* Image1; // the launcher's icon
+    QLabel* Image2; // the listing window's icon
+
+    // The lines the page paints, top to bottom, with their bold and underline.
+    struct Line {
+        QString text;
+        bool bold = false;
+        bool underline = false;
+    };
+    const QList<Line>& lines() const { return lines_; }
+
+    bool linkHovered() const { return hovered_; }
+    // The mouse is over the page's or the window's own surface: the link rests.
+    void ShowRestingColours();
+    void OpenWebSite();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void lblURL_MouseMove();
+    void setLinkColours(bool hovered);
+
+    MessageBoxes& messages_;
+    QList<Line> lines_;
+    bool hovered_ = false;
+};

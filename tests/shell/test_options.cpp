@@ -1,0 +1,205 @@
+// The player's options: loaded at start-up, saved at shutdown, bad stored values passed over.
+#include "support/LauncherFixture.h"
+
+#include "shell/Controls.h"
+#include "shell/Options.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+TEST(OptionsMapping, ToggleStates) {
+    const struct {
+        const char* text;
+        std::optional<int> state;
+    } cases[] = {{"0", 0},   {"1", 1},  {"2", 2}, {" 1", 1},   {"3", {}},
+                 {"-1", {}}, {"x", {}}, {"", {}}, {"1.5", {}}, {"99999999999", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Options::toggleState(QLatin1String(c.text)), c.state);
+    }
+}
+
+TEST(OptionsMapping, DifficultyAndSpy) {
+    EXPECT_EQ(Options::difficultyButton("0"), 1);
+    EXPECT_EQ(Options::difficultyButton("1"), 2);
+    EXPECT_EQ(Options::difficultyButton("2"), 3);
+    for (const char* other : {"7", "-1", "x", "", "3"})
+        EXPECT_EQ(Options::difficultyButton(QLatin1String(other)), 2) << other;
+    EXPECT_TRUE(Options::spyChecked("1"));
+    for (const char* other : {"0", "3", "2", "x", ""})
+        EXPECT_FALSE(Options::spyChecked(QLatin1String(other))) << other;
+    EXPECT_EQ(Options::difficultyText(1), "0");
+    EXPECT_EQ(Options::difficultyText(3), "2");
+}
+
+class OptionsTest : public LauncherFixture {};
+
+TEST_F(OptionsTest, FirstStartGivesTheDefaults) {
+    frmBGATE& w = launcher();
+    EXPECT_TRUE(w.chkList->isPressed());
+    EXPECT_TRUE(w.chkOpen->isPressed());
+    EXPECT_FALSE(w.chkTSF->isPressed());
+    EXPECT_EQ(w.txtMaxPlayers->text(), "16");
+    EXPECT_EQ(w.txtLocalPlayers->text(), "1");
+    EXPECT_TRUE(w.optDifficulty[2]->isChecked());
+    EXPECT_FALSE(w.chkSpy->isChecked());
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+TEST_F(OptionsTest, BadStoredValuesArePassedOver) {
+    store("Options/Public", "x");
+    store("Options/Exit", "x");
+    store("Options/TSF", "5");
+    store("Options/Coop", "7");
+    store("Options/Spy", "3");
+    store("Options/MaxPlayers", "99");
+    store("Options/LocalPlayers", "ab");
+    store("Options/ServerName", "A name far longer than twenty-one characters");
+    frmBGATE& w = launcher();
+    EXPECT_TRUE(w.chkList->isPressed());  // designed: pressed
+    EXPECT_FALSE(w.chkOpen->isPressed()); // designed: released
+    EXPECT_FALSE(w.chkTSF->isPressed());
+    EXPECT_TRUE(w.optDifficulty[2]->isChecked());
+    EXPECT_FALSE(w.chkSpy->isChecked());
+    EXPECT_EQ(w.txtMaxPlayers->text(), "99"); // limited only when the box loses the focus
+    EXPECT_EQ(w.txtLocalPlayers->text(), "ab");
+    EXPECT_EQ(w.txtServerName->text(), "A name far longer tha");
+}
+
+TEST_F(OptionsTest, StoredHardShowsOnDisabledButtonsUntilCooperative) {
+    store("Options/Coop", "2");
+    frmBGATE& w = launcher();
+    EXPECT_TRUE(w.optDifficulty[3]->isChecked());
+    EXPECT_FALSE(w.optDifficulty[3]->isEnabled());
+    w.btnNext->click();
+    w.optMode[1]->click();
+    EXPECT_TRUE(w.optDifficulty[2]->isChecked());
+    EXPECT_TRUE(w.optDifficulty[3]->isEnabled());
+}
+
+TEST_F(OptionsTest, AnEmptyStoredNameStaysEmpty) {
+    store("Options/ServerName", "");
+    frmBGATE& w = launcher();
+    EXPECT_EQ(w.txtServerName->text(), "");
+}
+
+TEST_F(OptionsTest, ChoicesSurviveARestart) {
+    store("Options/WhichServer", "elsewhere.example");
+    store("Settings/GameRunner", "keep-me");
+    {
+        frmBGATE& w = launcher();
+        w.btnNext->click();
+        w.optMode[1]->click();
+        w.optDifficulty[3]->setChecked(true);
+        w.chkList->click();
+        w.chkOpen->click();
+        w.chkSpy->setChecked(true);
+        w.txtServerName->setText("Rabbit Hole");
+        w.txtMaxPlayers->setText("8");
+        w.txtLocalPlayers->setText("3");
+        w.btnCancel->click();
+    }
+    EXPECT_EQ(stored("Options/Coop"), "2");
+    EXPECT_EQ(stored("Options/Public"), "0");
+    EXPECT_EQ(stored("Options/Exit"), "0");
+    EXPECT_EQ(stored("Options/TSF"), "0");
+    EXPECT_EQ(stored("Options/Spy"), "1");
+    EXPECT_EQ(stored("Options/ServerName"), "Rabbit Hole");
+    EXPECT_EQ(stored("Options/MaxPlayers"), "8");
+    EXPECT_EQ(stored("Options/LocalPlayers"), "3");
+    EXPECT_EQ(stored("Options/WhichServer"), "127.255.255.254"); // always the list server in use
+    EXPECT_EQ(stored("Settings/GameRunner"), "keep-me");
+
+    frmBGATE& again = launcher();
+    EXPECT_TRUE(again.optDifficulty[3]->isChecked());
+    EXPECT_FALSE(again.chkList->isPressed());
+    EXPECT_FALSE(again.chkOpen->isPressed());
+    EXPECT_TRUE(again.chkSpy->isChecked());
+    EXPECT_EQ(again.txtServerName->text(), "Rabbit Hole");
+    EXPECT_EQ(again.txtMaxPlayers->text(), "8");
+    EXPECT_EQ(again.txtLocalPlayers->text(), "3");
+}
+
+TEST_F(OptionsTest, EveryWayOfClosingSaves) {
+    const struct {
+        const char* name;
+        void (*close)(frmBGATE&);
+    } ways[] = {
+        {"cancel", [](frmBGATE& w) { w.btnCancel->click(); }},
+        {"close box", [](frmBGATE& w) { w.close(); }},
+        {"escape", [](frmBGATE& w) { w.reject(); }},
+        {"client start",
+         [](frmBGATE& w) {
+             w.chkOpen->setValue(0);
+             w.optLikeToDo[1]->click();
+             w.btnNext->click();
+             w.btnNext->click();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        QFile::remove(storePath());
+        store("Settings/PrimaryListServer", "127.255.255.254");
+        frmBGATE& w = launcher();
+        w.txtServerName->setText(QLatin1String(way.name));
+        way.close(w);
+        EXPECT_EQ(stored("Options/ServerName"), QLatin1String(way.name));
+    }
+}
+
+TEST_F(OptionsTest, AMalformedStoreGivesTheDefaultsAndKeepsItsOtherLines) {
+    QDir().mkpath(storeDir.path() + "/BGATE");
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray garbage("[Options]\nMaxPlayers=7\n[Settings\n\x01\x02\xff=\n[Settings]\n"
+                             "GameRunner=keep-me\n");
+    file.write(garbage);
+    file.close();
+    frmBGATE& w = launcher();
+    EXPECT_EQ(w.txtMaxPlayers->text(), "16");
+    w.btnCancel->click();
+    QFile back(storePath());
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    const QByteArray after = back.readAll();
+    EXPECT_TRUE(after.contains("GameRunner=keep-me")) << after.constData();
+    EXPECT_TRUE(after.contains("MaxPlayers=16")) << after.constData();
+    QFile kept(storePath() + ".malformed");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), garbage);
+    EXPECT_FALSE(Options::storeIsMalformed(storePath())); // the rewritten store reads cleanly
+}
+
+TEST(OptionsMapping, MalformedStores) {
+    QTemporaryDir dir;
+    const struct {
+        const char* text;
+        bool malformed;
+    } cases[] = {{"", false},
+                 {"[Options]\nMaxPlayers=7\n; note\n\n[Settings]\nWebSite=x\n", false},
+                 {"[Options\nMaxPlayers=7\n", true},
+                 {"[Options]\njust words\n", true},
+                 {"[Options]\nName=a\x01b\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile file(dir.filePath("store.conf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text);
+        file.close();
+        EXPECT_EQ(Options::storeIsMalformed(file.fileName()), c.malformed);
+    }
+    EXPECT_FALSE(Options::storeIsMalformed(dir.filePath("missing.conf")));
+}
+
+TEST_F(OptionsTest, StoredEditionFilterFetchesAtStartUp) {
+    store("Options/TSF", "1");
+    frmBGATE w(services);
+    w.lstServerList[0]->addItem("stale");
+    ASSERT_TRUE(w.Form_Load());
+    EXPECT_TRUE(w.chkTSF->isPressed());
+    EXPECT_EQ(w.lstServerList[0]->count(), 0); // the fetch emptied the list
+}
+} // namespace
