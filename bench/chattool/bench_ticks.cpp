@@ -51,13 +51,23 @@ void BM_ReadTick(benchmark::State& state) {
     SilentBoxes boxes;
     QTemporaryDir directory;
     glimmer::Form1 form(access, boxes, random, directory.path());
-    form.List1->setCurrentRow(state.range(0) ? 0 : 1); // switch on or off
+    // 0: switch off; 1: on, with letters typed since the last write-back, accented afresh on
+    // every tick; 2: on, with the game's line already accented (what the tool sees between
+    // key presses).
+    const int mode = static_cast<int>(state.range(0));
+    form.List1->setCurrentRow(mode ? 0 : 1);
+    if (mode == 2) {
+        form.Timer1_Timer();
+        form.Effect_Timer();
+    }
     for (auto _ : state) {
         form.Timer1_Timer();
     }
-    state.SetLabel(state.range(0) ? "switch on" : "switch off");
+    state.SetLabel(mode == 0   ? "switch off"
+                   : mode == 1 ? "switch on, fresh letters"
+                               : "switch on, line accented");
 }
-BENCHMARK(BM_ReadTick)->Arg(1)->Arg(0);
+BENCHMARK(BM_ReadTick)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_WriteBackTick57(benchmark::State& state) {
     startGame();
@@ -87,6 +97,24 @@ void BM_Literal_ScanAnd57OneByteReads(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Literal_ScanAnd57OneByteReads);
+
+// For comparison only: the system calls of a read tick if the handle stayed open between
+// ticks (the check of the process on its kept stat descriptor, then the one read).
+void BM_WhatIf_HandleKeptOpen(benchmark::State& state) {
+    startGame();
+    const std::string proc = "/proc/" + std::to_string(game->pid());
+    const int mem = ::open((proc + "/mem").c_str(), O_RDWR);
+    const int stat = ::open((proc + "/stat").c_str(), O_RDONLY);
+    char buffer[1024];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(::pread(stat, buffer, sizeof buffer, 0));
+        benchmark::DoNotOptimize(
+            ::pread(mem, buffer, glimmer::ChatLineLength, glimmer::ChatLineAddress));
+    }
+    ::close(stat);
+    ::close(mem);
+}
+BENCHMARK(BM_WhatIf_HandleKeptOpen);
 
 } // namespace
 
