@@ -32,7 +32,7 @@ bool readSmallFile(const char* path, std::string& out) {
 
 // Reads /proc/PID/stat through a descriptor kept open on it.
 std::optional<ProcStat> statFrom(int statFd) {
-    char buffer[1024];
+    char buffer[2048];
     const ssize_t got = ::pread(statFd, buffer, sizeof buffer, 0);
     if (got <= 0) {
         return std::nullopt;
