@@ -124,6 +124,7 @@ frmBGATE::frmBGATE(LauncherServices& services, QWidget* parent)
     : QDialog(parent), services_(services) {
     setObjectName(QStringLiteral("frmBGATE"));
     buildWindow();
+    SetUpListServer();
 }
 
 frmBGATE::~frmBGATE() = default;
@@ -463,8 +464,6 @@ bool frmBGATE::CheckSingleCopy() {
     return false;
 }
 
-void frmBGATE::ShowLocalAddress() {}
-
 void frmBGATE::LoadOptions() {
     QSettings store(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
     // A store that cannot be read or is malformed gives the defaults for every key.
@@ -727,18 +726,6 @@ void frmBGATE::LaunchClient() {
     }
     if (!chkOpen->isPressed())
         close();
-}
-
-// ---- List server
-
-void frmBGATE::FetchServerList() {
-    for (QListWidget* list : lstServerList)
-        list->clear();
-    txtCurrentServer->clear();
-}
-
-bool frmBGATE::AnnounceServer() {
-    return true;
 }
 
 // ---- Painting and events

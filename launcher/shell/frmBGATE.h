@@ -15,8 +15,12 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QKeyEvent;
 class QRadioButton;
 class ToggleButton;
+class LocalAddressView;
+class Winsock;
+class frmUnList;
 
 class frmBGATE : public QDialog {
     Q_OBJECT
@@ -96,6 +100,14 @@ public:
     void FetchServerList();
     bool AnnounceServer();
 
+    // The list connection and the listing connection.
+    Winsock* Winsock1;
+    Winsock* Winsock2;
+    // The listing window, shown while the hosted server is listed.
+    frmUnList* UnList;
+    // The listing name, kept from the announce until it is sent.
+    QString Tag;
+
 Q_SIGNALS:
     // The window was unloaded: the options are saved and the program is to end.
     void unloaded();
@@ -123,6 +135,22 @@ private:
     bool CheckSingleCopy();
     void ShowLocalAddress();
 
+    // List server side (listserver/frmBGATE_listserver.cpp)
+    void SetUpListServer();
+    void Winsock1_DataArrival(qint32 bytesTotal);
+    void Winsock1_Close();
+    void ParseServerList();
+    void ClearServerLists();
+    void lstServerList_Click(int index);
+    void lstServerList_MouseMove(int index);
+    void lstServerList_DblClick(int index);
+    void SelectRow(QListWidget* list, int row);
+    void Winsock2_Connect();
+    void Winsock2_Error(qint16 number, const QString& description);
+    void Form_KeyDown(const QKeyEvent& event);
+    void RetryLocalAddress();
+    void btnCopy_Click();
+
     // Wizard
     void btnNext_Click();
     void btnBack_Click();
@@ -143,4 +171,8 @@ private:
 
     LauncherServices& services_;
     bool unloaded_ = false;
+    QString replyBuffer_;
+    bool syncingLists_ = false;
+    bool fillingLists_ = false;
+    LocalAddressView* localAddress_ = nullptr;
 };

@@ -1,0 +1,146 @@
+#include "listserver/Winsock.h"
+
+#include "ui/LocalAddress.h"
+
+#include <QTcpSocket>
+
+namespace {
+
+struct WinsockError {
+    int number;
+    const char* description;
+};
+
+WinsockError ToWinsockError(QAbstractSocket::SocketError error) {
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return {10061, "Connection is forcefully rejected"};
+    case QAbstractSocket::HostNotFoundError:
+        return {11001, "Authoritative answer: Host not found"};
+    case QAbstractSocket::SocketTimeoutError:
+        return {10060, "Connection timed out"};
+    case QAbstractSocket::NetworkError:
+        return {10051, "Network is unreachable"};
+    case QAbstractSocket::SocketAccessError:
+        return {10013, "Permission denied"};
+    case QAbstractSocket::SocketResourceError:
+        return {10055, "No buffer space is available"};
+    case QAbstractSocket::RemoteHostClosedError:
+        return {10054, "Connection reset by the peer"};
+    default:
+        return {10053, "Connection is aborted due to timeout or other failure"};
+    }
+}
+
+} // namespace
+
+Winsock::Winsock(QObject* parent) : QObject(parent), m_localIP(FirstUsableIPv4) {}
+
+Winsock::~Winsock() {
+    dropSocket();
+}
+
+bool Winsock::Connect(const QString& host, quint16 port) {
+    if (m_state != State::Closed)
+        return false;
+    auto* socket = new QTcpSocket(this);
+    m_socket = socket;
+    m_state = State::Connecting;
+    socket->setReadBufferSize(m_readBufferSize);
+    // Events are queued so that a handler may run a nested event loop (a modal window) without
+    // re-entering the socket's own code, and so that a closed socket's late events are dropped.
+    connect(
+        socket, &QTcpSocket::connected, this, [this, socket] { onConnected(socket); },
+        Qt::QueuedConnection);
+    connect(
+        socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); },
+        Qt::QueuedConnection);
+    connect(
+        socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); },
+        Qt::QueuedConnection);
+    connect(
+        socket, &QTcpSocket::errorOccurred, this, [this, socket] { onError(socket); },
+        Qt::QueuedConnection);
+    // Name lookup runs off the window's thread; this returns at once.
+    socket->connectToHost(host, port);
+    return true;
+}
+
+bool Winsock::SendData(quint16 value) {
+    const char bytes[2] = {char(value & 0xff), char(value >> 8)};
+    if (m_state != State::Connected)
+        return false;
+    return m_socket->write(bytes, 2) == 2;
+}
+
+bool Winsock::SendData(const QString& text) {
+    if (m_state != State::Connected)
+        return false;
+    const QByteArray bytes = m_encoder.encode(text);
+    return m_socket->write(bytes) == bytes.size();
+}
+
+QString Winsock::GetData() {
+    if (!m_socket)
+        return QString();
+    return m_decoder.decode(m_socket->readAll());
+}
+
+void Winsock::Close() {
+    dropSocket();
+    m_state = State::Closed;
+}
+
+QString Winsock::LocalIP() const {
+    return m_localIP ? m_localIP() : QString();
+}
+
+void Winsock::dropSocket() {
+    if (!m_socket)
+        return;
+    QTcpSocket* socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void Winsock::onConnected(QTcpSocket* socket) {
+    if (socket != m_socket || m_state != State::Connecting)
+        return;
+    m_state = State::Connected;
+    Q_EMIT Connected();
+}
+
+void Winsock::onReadyRead(QTcpSocket* socket) {
+    if (socket != m_socket || socket->bytesAvailable() <= 0)
+        return;
+    Q_EMIT DataArrival(static_cast<qint32>(qMin<qint64>(socket->bytesAvailable(), INT32_MAX)));
+}
+
+void Winsock::onDisconnected(QTcpSocket* socket) {
+    if (socket != m_socket || m_state != State::Connected)
+        return;
+    // What the peer sent before closing is offered first, so the Close event sees all of it.
+    if (socket->bytesAvailable() > 0) {
+        onReadyRead(socket);
+        if (socket != m_socket)
+            return;
+    }
+    m_state = State::PeerClosed;
+    Q_EMIT Closed();
+}
+
+void Winsock::onError(QTcpSocket* socket) {
+    if (socket != m_socket)
+        return;
+    const QAbstractSocket::SocketError error = socket->error();
+    // The peer's orderly close is the Closed event, which the disconnected signal brings.
+    if (error == QAbstractSocket::RemoteHostClosedError && m_state == State::Connected)
+        return;
+    if (m_state != State::Connecting && m_state != State::Connected)
+        return;
+    m_state = State::Failed;
+    const WinsockError e = ToWinsockError(error);
+    Q_EMIT Error(static_cast<qint16>(e.number), QString::fromLatin1(e.description));
+}

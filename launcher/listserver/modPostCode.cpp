@@ -1,0 +1,42 @@
+#include "listserver/modPostCode.h"
+
+#include <QStringEncoder>
+
+QString ModeWord(int gameMode) {
+    switch (gameMode) {
+    case 0:
+        return QStringLiteral(" Race");
+    case 1:
+        return QStringLiteral(" Coop");
+    case 2:
+        return QStringLiteral(" Battle");
+    case 3:
+        return QStringLiteral(" Capture");
+    case 4:
+        return QStringLiteral(" Treasure");
+    default:
+        return QString();
+    }
+}
+
+QString ListingName(const QString& serverName, int gameMode) {
+    QString name = serverName.left(22).leftJustified(22, u' ') + ModeWord(gameMode);
+    qsizetype from = 0;
+    qsizetype to = name.size();
+    while (from < to && name[from] == u' ')
+        ++from;
+    while (to > from && name[to - 1] == u' ')
+        --to;
+    return name.sliced(from, to - from);
+}
+
+QByteArray ListingRecord(const QString& listingName) {
+    QByteArray record;
+    record.append(char(kListingMagic & 0xff));
+    record.append(char(kListingMagic >> 8));
+    QStringEncoder encoder("windows-1252");
+    record.append(encoder.encode(listingName));
+    record.append(char(0));
+    record.append(QByteArray(66, '\0'));
+    return record;
+}

@@ -1,0 +1,78 @@
+#include "ui/LocalAddress.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QPushButton>
+
+bool IsUsableAddress(const QString& address) {
+    return !(address.isEmpty() || address == u"127.0.0.1" || address == u"255.255.255.255" ||
+             address == u"0.0.0.0");
+}
+
+QString FirstUsableIPv4() {
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& iface : interfaces) {
+        const auto flags = iface.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
+            const QHostAddress ip = entry.ip();
+            if (ip.protocol() == QAbstractSocket::IPv4Protocol && !ip.isLoopback() &&
+                IsUsableAddress(ip.toString()))
+                return ip.toString();
+        }
+    }
+    return QString();
+}
+
+LocalAddressView::LocalAddressView(QLabel* label, QPushButton* copyButton, AddressSource source,
+                                   ToolStarter starter, QObject* parent)
+    : QObject(parent), m_label(label), m_copy(copyButton), m_source(std::move(source)),
+      m_starter(std::move(starter)) {}
+
+QString LocalAddressView::readAddress() const {
+    return m_source ? m_source() : QString();
+}
+
+void LocalAddressView::ShowLocalAddress() {
+    const QString address = readAddress();
+    if (IsUsableAddress(address)) {
+        m_label->setText(address);
+        m_copy->setEnabled(true);
+    } else {
+        m_copy->setEnabled(false);
+        m_label->setText(QString::fromUtf16(kUnableToDetermine));
+    }
+}
+
+void LocalAddressView::RetryLocalAddress() {
+    const QString address = readAddress();
+    if (IsUsableAddress(address)) {
+        m_label->setText(address);
+        m_copy->setEnabled(true);
+        return;
+    }
+    const QString caption = m_label->text();
+    if (caption == QString::fromUtf16(kUnableToDetermine)) {
+        m_copy->setEnabled(false);
+        m_label->setText(QString::fromUtf16(kStillUnableToDetermine));
+    } else if (caption == QString::fromUtf16(kStillUnableToDetermine)) {
+        if (m_starter)
+            m_starter(QStringLiteral("winipcfg.exe"));
+    }
+    // Any other caption is an address shown earlier, which stays.
+}
+
+void LocalAddressView::CopyAddress() {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(m_label->text());
+}
+
+void LocalAddressView::StartDetached(const QString& program) {
+    // Found through the usual search for programs; where it does not exist this fails silently.
+    QProcess::startDetached(program, QStringList());
+}

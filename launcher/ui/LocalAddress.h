@@ -1,0 +1,48 @@
+#pragma once
+// The local address shown on the server setup page: which texts count as an address, where the
+// address comes from, and the label's states with the retry and the copy.
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+inline constexpr char16_t kUnableToDetermine[] = u"Unable to determine. Click here.";
+inline constexpr char16_t kStillUnableToDetermine[] = u"Still Unable to determine. Click here.";
+
+// False exactly for "", "127.0.0.1", "255.255.255.255" and "0.0.0.0" (compared as they are).
+bool IsUsableAddress(const QString& address);
+
+// The first IPv4 address of an interface that is up and not loopback, in dotted form, or empty.
+QString FirstUsableIPv4();
+
+// Drives the address label and its copy button. The address source and the program starter are
+// handed in, so that tests choose what the machine seems to have.
+class LocalAddressView : public QObject {
+    Q_OBJECT
+public:
+    using AddressSource = std::function<QString()>;
+    using ToolStarter = std::function<void(const QString& program)>;
+
+    LocalAddressView(QLabel* label, QPushButton* copyButton, AddressSource source,
+                     ToolStarter starter, QObject* parent = nullptr);
+
+    // Start-up: show the address, or say that there is none and disable the copy button.
+    void ShowLocalAddress();
+    // A click on the label: read again; after a second failure start the IP configuration tool.
+    void RetryLocalAddress();
+    // A click on the copy button: the caption goes to the clipboard as plain text.
+    void CopyAddress();
+
+    // Starts a program by its bare name without waiting; a program that is absent is ignored.
+    static void StartDetached(const QString& program);
+
+private:
+    QString readAddress() const;
+
+    QLabel* m_label;
+    QPushButton* m_copy;
+    AddressSource m_source;
+    ToolStarter m_starter;
+};
