@@ -76,14 +76,18 @@ bool Winsock::SendData(quint16 value) {
 bool Winsock::SendData(const QString& text) {
     if (m_state != State::Connected)
         return false;
-    const QByteArray bytes = m_encoder.encode(text);
+    if (!m_encoder)
+        m_encoder.emplace("windows-1252");
+    const QByteArray bytes = m_encoder->encode(text);
     return m_socket->write(bytes) == bytes.size();
 }
 
 QString Winsock::GetData() {
     if (!m_socket)
         return QString();
-    return m_decoder.decode(m_socket->readAll());
+    if (!m_decoder)
+        m_decoder.emplace("windows-1252");
+    return m_decoder->decode(m_socket->readAll());
 }
 
 void Winsock::Close() {

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
 #include <functional>
+#include <optional>
 
 class QTcpSocket;
 
@@ -54,7 +56,8 @@ private:
     QTcpSocket* m_socket = nullptr;
     State m_state = State::Closed;
     qint64 m_readBufferSize = 64 * 1024;
-    QStringEncoder m_encoder{"windows-1252"};
-    QStringDecoder m_decoder{"windows-1252"};
+    // Made at first use: the code page's tables are loaded only when bytes really flow.
+    std::optional<QStringEncoder> m_encoder;
+    std::optional<QStringDecoder> m_decoder;
     std::function<QString()> m_localIP;
 };

@@ -1,0 +1,212 @@
+#include "game/LinuxGameAccess.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace glimmer {
+
+namespace {
+
+constexpr std::string_view GameComm = "jazz2.exe";
+
+// Reads a small /proc file whole; /proc files are read in one go to get a consistent view.
+bool readSmallFile(const char* path, std::string& out) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char buffer[1024];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (got <= 0) {
+        return false;
+    }
+    out.assign(buffer, static_cast<std::size_t>(got));
+    return true;
+}
+
+// Reads /proc/PID/stat through a descriptor kept open on it.
+std::optional<ProcStat> statFrom(int statFd) {
+    char buffer[2048];
+    const ssize_t got = ::pread(statFd, buffer, sizeof buffer, 0);
+    if (got <= 0) {
+        return std::nullopt;
+    }
+    return parseProcStat(std::string_view(buffer, static_cast<std::size_t>(got)));
+}
+
+int openStat(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    return ::open(path, O_RDONLY | O_CLOEXEC);
+}
+
+// A live game process: the right name, and not a zombie that has already ended.
+bool isLiveGame(const ProcStat& stat) {
+    return stat.comm == GameComm && stat.state != 'Z' && stat.state != 'X';
+}
+
+// The real user id of the process, from the "Uid:" line of its status.
+std::optional<uid_t> ownerOf(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    const auto at = text.find("\nUid:");
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    const char* start = text.c_str() + at + 5;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long uid = std::strtoul(start, &end, 10);
+    if (end == start || errno != 0) {
+        return std::nullopt;
+    }
+    return static_cast<uid_t>(uid);
+}
+
+class ProcMemProcess : public GameProcess {
+public:
+    explicit ProcMemProcess(int fd) : m_fd(fd) {}
+    ~ProcMemProcess() override { ::close(m_fd); }
+    ProcMemProcess(const ProcMemProcess&) = delete;
+    ProcMemProcess& operator=(const ProcMemProcess&) = delete;
+
+    bool read(std::uintptr_t address, void* buffer, std::size_t size) override {
+        return ::pread(m_fd, buffer, size, static_cast<off_t>(address)) ==
+               static_cast<ssize_t>(size);
+    }
+    bool write(std::uintptr_t address, const void* buffer, std::size_t size) override {
+        return ::pwrite(m_fd, buffer, size, static_cast<off_t>(address)) ==
+               static_cast<ssize_t>(size);
+    }
+
+private:
+    int m_fd;
+};
+
+std::string openFailureReason(pid_t pid, int error) {
+    std::string reason = "cannot open /proc/" + std::to_string(pid) +
+                         "/mem of the game for reading and writing: " + std::strerror(error);
+    std::string scope;
+    if ((error == EPERM || error == EACCES) &&
+        readSmallFile("/proc/sys/kernel/yama/ptrace_scope", scope) && !scope.empty() &&
+        scope[0] != '0') {
+        reason += " (kernel.yama.ptrace_scope is " + std::string(1, scope[0]) +
+                  ", which keeps other programs out of the game's memory; see the README)";
+    }
+    return reason;
+}
+
+} // namespace
+
+LinuxGameAccess::~LinuxGameAccess() {
+    if (m_last) {
+        forget(*m_last);
+    }
+}
+
+bool LinuxGameAccess::isStillTheGame(const Found& found) {
+    const auto stat = statFrom(found.statFd);
+    return stat && isLiveGame(*stat) && stat->startTime == found.startTime;
+}
+
+void LinuxGameAccess::forget(Found& found) {
+    if (found.statFd >= 0) {
+        ::close(found.statFd);
+        found.statFd = -1;
+    }
+}
+
+std::optional<LinuxGameAccess::Found> LinuxGameAccess::scan() {
+    DIR* proc = ::opendir("/proc");
+    if (!proc) {
+        return std::nullopt;
+    }
+    const uid_t me = ::getuid();
+    std::optional<Found> found;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long number = std::strtol(entry->d_name, &end, 10);
+        if (number <= 0 || *end != '\0') {
+            continue;
+        }
+        const auto pid = static_cast<pid_t>(number);
+        const int statFd = openStat(pid);
+        if (statFd < 0) {
+            continue;
+        }
+        const auto stat = statFrom(statFd);
+        const auto owner = stat && isLiveGame(*stat) ? ownerOf(pid) : std::nullopt;
+        if (!owner || *owner != me) {
+            ::close(statFd);
+            continue;
+        }
+        // /proc lists processes in ascending order; the first one found is taken.
+        found = Found{pid, stat->startTime, statFd, "/proc/" + std::to_string(pid) + "/mem"};
+        break;
+    }
+    ::closedir(proc);
+    return found;
+}
+
+GameOpening LinuxGameAccess::open() {
+    GameOpening opening;
+    // The process found last time is tried first; only when it is no longer the game is /proc
+    // scanned again.
+    for (const bool remembered : {true, false}) {
+        std::optional<Found> candidate;
+        candidate.swap(m_last);
+        if (!remembered) {
+            if (candidate) {
+                forget(*candidate);
+            }
+            candidate = scan();
+        }
+        if (!candidate) {
+            continue;
+        }
+        const int fd = ::open(candidate->memPath.c_str(), O_RDWR | O_CLOEXEC);
+        const int error = errno;
+        // Checked after the open: a handle opened on a reused pid fails this check.
+        if (!isStillTheGame(*candidate)) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            forget(*candidate);
+            continue;
+        }
+        m_last.swap(candidate);
+        if (fd < 0) {
+            opening.status = GameOpening::Status::NoHandle;
+            opening.reason = openFailureReason(m_last->pid, error);
+            return opening;
+        }
+        opening.status = GameOpening::Status::Opened;
+        opening.process = std::make_unique<ProcMemProcess>(fd);
+        return opening;
+    }
+    opening.status = GameOpening::Status::NotFound;
+    return opening;
+}
+
+std::unique_ptr<GameAccess> makeGameAccess() {
+    return std::make_unique<LinuxGameAccess>();
+}
+
+} // namespace glimmer

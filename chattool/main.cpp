@@ -1,0 +1,25 @@
+// Glimmer Chat: sits beside the running game and decorates its chat line.
+#include "accent/UniformSource.h"
+#include "game/GameAccess.h"
+#include "window/ChatMessageBoxes.h"
+#include "window/Form1.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(glimmer::ApplicationTitle);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/glimmerchat/glimmerchat.png")));
+
+    glimmer::RunGenerator random;
+    glimmer::QtChatMessageBoxes boxes;
+    const std::unique_ptr<glimmer::GameAccess> game = glimmer::makeGameAccess();
+
+    glimmer::Form1 form(*game, boxes, random, QCoreApplication::applicationDirPath());
+    if (const auto error = form.Form_Load()) {
+        boxes.show(nullptr, glimmer::ApplicationTitle, *error);
+        return 1;
+    }
+    form.show();
+    return QApplication::exec();
+}

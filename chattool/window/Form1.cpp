@@ -1,0 +1,264 @@
+#include "window/Form1.h"
+
+#include "accent/AccentText.h"
+#include "game/ChatLine.h"
+#include "window/MainProg.h"
+#include "window/Shape.h"
+#include "window/SkinFormLoader.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTimer>
+
+#include <iostream>
+
+namespace glimmer {
+
+namespace {
+
+const QString GlimmerOn = QStringLiteral("Set Glimmer to On");
+const QString GlimmerOff = QStringLiteral("Set Glimmer to Off");
+
+// The game's line is in the ANSI code page of the Western systems it runs on. The converters
+// are made once: making one costs more than a whole tick.
+const char* const GameCodePage = "windows-1252";
+
+QString decodeLine(QStringDecoder& decoder, const std::string& bytes) {
+    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+std::string encodeLine(QStringEncoder& encoder, const QString& line) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(line.size()));
+    for (const QChar c : line) {
+        const QByteArray one = encoder.encode(QStringView(&c, 1));
+        // A character the code page lacks (never one the tool produces) becomes "?".
+        bytes.push_back(encoder.hasError() || one.size() != 1 ? '?' : one.at(0));
+        if (encoder.hasError()) {
+            encoder.resetState();
+        }
+    }
+    return bytes;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+} // namespace
+
+Form1::Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
+             const QString& toolDirectory, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_game(game), m_boxes(boxes),
+      m_random(random), m_toolDirectory(toolDirectory),
+      m_decoder(std::make_unique<QStringDecoder>(GameCodePage)),
+      m_encoder(std::make_unique<QStringEncoder>(GameCodePage)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Glimmer"));
+    setWindowIcon(QIcon(QStringLiteral(":/glimmerchat/glimmerchat.png")));
+    setFixedSize(Width, Height);
+
+    // Created from the back to the front: the later sibling lies on top.
+    Shape1 = new Shape(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(0, 16, 137, 49);
+    Shape2 = new Shape(this);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->setGeometry(0, 0, 137, 17);
+
+    Image1 = makeLabel(this, "Image1", QRect(0, 0, 137, 65));
+    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Label2 = makeLabel(this, "Label2", QRect(120, 0, 13, 13));
+    Label1 = makeLabel(this, "Label1", QRect(8, 0, 119, 13));
+    Label1->installEventFilter(this);
+    Label2->installEventFilter(this);
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(8, 24, 121, 32);
+    List1->addItems({GlimmerOn, GlimmerOff});
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    List1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    List1->setFrameShape(QFrame::NoFrame);
+    List1->setStyleSheet(QStringLiteral("QListWidget { background-color: rgb(0, 0, 0); "
+                                        "color: rgb(255, 128, 0); }"));
+    QFont listFont(QStringLiteral("Arial"));
+    listFont.setPixelSize(11);
+    List1->setFont(listFont);
+    List1->setCurrentRow(-1);
+    List1->clearSelection();
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(-1000, -1000, 10, 10);
+    Text1->setMaxLength(32767);
+    Text1->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(1);
+    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+
+    Effect = new QTimer(this);
+    Effect->setObjectName(QStringLiteral("Effect"));
+    Effect->setInterval(450);
+    connect(Effect, &QTimer::timeout, this, &Form1::Effect_Timer);
+}
+
+Form1::~Form1() = default;
+
+std::optional<QString> Form1::Form_Load() {
+    const QDir directory(m_toolDirectory);
+    const QString maskPath = directory.absoluteFilePath(QStringLiteral("mainmask.bmp"));
+    if (FileExists(maskPath)) {
+        const MaskRegion mask = regionFromMask(m_toolDirectory, maskPath);
+        if (!mask.loaded) {
+            return mask.error;
+        }
+        if (!mask.region.isEmpty()) {
+            setMask(mask.region);
+        }
+    }
+
+    const QString skinPath = directory.absoluteFilePath(QStringLiteral("skin.bmp"));
+    if (FileExists(skinPath)) {
+        QPixmap skin;
+        if (!skin.load(skinPath)) {
+            return QStringLiteral("The skin file %1 is not a picture that Glimmer Chat can load.")
+                .arg(QDir::toNativeSeparators(skinPath));
+        }
+        // Unscaled from the top-left corner; what lies beyond the window is cut off.
+        Image1->setPixmap(skin);
+        Image1->setGeometry(QRect(QPoint(0, 0), skin.deviceIndependentSize().toSize()));
+    }
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(Width / 2, Height / 2));
+    }
+    Timer1->start();
+    Effect->start();
+    return std::nullopt;
+}
+
+bool Form1::glimmerIsOn() const {
+    const auto selected = List1->selectedItems();
+    return !selected.isEmpty() && selected.first()->text() == GlimmerOn;
+}
+
+void Form1::showFailure(const QString& text) {
+    m_boxOpen = true;
+    m_boxes.show(this, ApplicationTitle, text);
+    m_boxOpen = false;
+}
+
+std::unique_ptr<GameProcess> Form1::openGame() {
+    GameOpening opening = m_game.open();
+    switch (opening.status) {
+    case GameOpening::Status::Opened:
+        return std::move(opening.process);
+    case GameOpening::Status::NotFound:
+        showFailure(QStringLiteral("Window not found!"));
+        close();
+        return nullptr;
+    case GameOpening::Status::NoHandle:
+        if (!opening.reason.empty()) {
+            std::cerr << "glimmerchat: " << opening.reason << std::endl;
+        }
+        showFailure(QStringLiteral("Couldn't get a process handle!"));
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void Form1::Timer1_Timer() {
+    // Ticks that fall due while a box is open are dropped, so boxes never stack up.
+    if (m_boxOpen) {
+        return;
+    }
+    const std::unique_ptr<GameProcess> game = openGame();
+    if (!game) {
+        return;
+    }
+    QString line = decodeLine(*m_decoder, readChatLine(*game));
+    if (glimmerIsOn()) {
+        line = AccentText(line, m_random);
+    }
+    if (Text1->text() != line) {
+        Text1->setText(line);
+    }
+}
+
+void Form1::Effect_Timer() {
+    if (m_boxOpen) {
+        return;
+    }
+    const std::unique_ptr<GameProcess> game = openGame();
+    if (!game) {
+        return;
+    }
+    const QString line = Text1->text();
+    if (line.size() >= 1 && line.size() <= qsizetype(ChatLineLength)) {
+        writeChatLine(*game, encodeLine(*m_encoder, line));
+    }
+}
+
+void Form1::Label1_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    Q_EMIT moveStarted(DragForm(this));
+}
+
+void Form1::Label2_Click() {
+    close();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Label1 && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const QPoint at = press->position().toPoint();
+        Label1_MouseDown(press->button(), press->modifiers(), at.x(), at.y());
+        return true;
+    }
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if (watched == Label2 && (press || release)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) {
+            return true;
+        }
+        if (press) {
+            m_label2Pressed = true;
+            return true;
+        }
+        // A click: pressed and released over the close box.
+        const bool click = m_label2Pressed && Label2->rect().contains(mouse->position().toPoint());
+        m_label2Pressed = false;
+        if (click) {
+            Label2_Click();
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // However the window closes, the ticks end with it.
+    Timer1->stop();
+    Effect->stop();
+    QWidget::closeEvent(event);
+}
+
+} // namespace glimmer

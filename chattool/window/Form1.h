@@ -1,0 +1,81 @@
+#pragma once
+// The chat tool's one window: a borderless strip with a drag area and a close box, the on/off
+// list, and the two ticks that read the game's chat line and write it back.
+#include "accent/UniformSource.h"
+#include "game/GameAccess.h"
+#include "window/ChatMessageBoxes.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QStringDecoder;
+class QStringEncoder;
+class QTimer;
+
+namespace glimmer {
+
+class Shape;
+
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int Width = 137;
+    static constexpr int Height = 64;
+
+    // toolDirectory is where mainmask.bmp, skin.bmp and the SkinForm library are looked for.
+    Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
+          const QString& toolDirectory, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Shapes and skins the window from the two optional files, centres it and starts both
+    // timers. Returns the start-up error that must end the tool before the window shows.
+    std::optional<QString> Form_Load();
+
+    // The read tick: finds the game, reads its chat line into Text1, accents it while on.
+    void Timer1_Timer();
+    // The write-back tick: finds the game and writes Text1 over its chat line.
+    void Effect_Timer();
+
+    // On while "Set Glimmer to On" is the selected item of List1.
+    bool glimmerIsOn() const;
+
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QListWidget* List1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Effect = nullptr;
+    QLineEdit* Text1 = nullptr;
+    Shape* Shape1 = nullptr;
+    Shape* Shape2 = nullptr;
+
+Q_SIGNALS:
+    // A press on the drag area handed the window to the platform's move (accepted or not).
+    void moveStarted(bool accepted);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Label1_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Label2_Click();
+    // The first steps of both ticks; nothing when the game cannot be opened (after the box).
+    std::unique_ptr<GameProcess> openGame();
+    void showFailure(const QString& text);
+
+    GameAccess& m_game;
+    ChatMessageBoxes& m_boxes;
+    UniformSource& m_random;
+    QString m_toolDirectory;
+    std::unique_ptr<QStringDecoder> m_decoder;
+    std::unique_ptr<QStringEncoder> m_encoder;
+    bool m_boxOpen = false;
+    bool m_label2Pressed = false;
+};
+
+} // namespace glimmer

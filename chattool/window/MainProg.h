@@ -1,0 +1,17 @@
+#pragma once
+// MainProg: the window helpers of the chat tool.
+#include <QString>
+
+class QWidget;
+
+namespace glimmer {
+
+// True when path names a file that can be opened for reading; directories and anything that
+// cannot be opened are false. Nothing is read.
+bool FileExists(const QString& path);
+
+// Hands the window to the platform's move, as if its title bar were dragged, until the mouse
+// button is released. Returns whether the platform took it.
+bool DragForm(QWidget* window);
+
+} // namespace glimmer

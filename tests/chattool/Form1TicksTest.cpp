@@ -1,0 +1,204 @@
+// The read and write-back ticks of Form1 with their real timers, against the real fake game.
+#include "chattool/support/AnsweringBoxes.h"
+#include "chattool/support/FakeChatGame.h"
+#include "chattool/support/NoPtraceCapability.h"
+#include "chattool/support/WaitFor.h"
+#include "window/Form1.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <iostream>
+#include <sstream>
+
+using glimmer::Form1;
+
+namespace {
+
+const QString WindowNotFound = QStringLiteral("Window not found!");
+const QString NoHandle = QStringLiteral("Couldn't get a process handle!");
+
+QString fromGame(const std::string& bytes) {
+    return QStringDecoder("windows-1252").decode(QByteArray::fromStdString(bytes));
+}
+
+bool isAccentedHello(const QString& line) {
+    return line.size() == 5 && line[0] == u'h' && QStringLiteral("êèëé").contains(line[1]) &&
+           line[2] == u'l' && line[3] == u'l' && QStringLiteral("òóôõöø").contains(line[4]);
+}
+
+class Form1Ticks : public ::testing::Test {
+protected:
+    Form1Ticks() : form(*access, boxes, random, emptyDirectory.path()) {}
+
+    void start() {
+        ASSERT_FALSE(form.Form_Load());
+        form.show();
+    }
+    void select(int row) {
+        QListWidgetItem* item = form.List1->item(row);
+        QTest::mouseClick(form.List1->viewport(), Qt::LeftButton, {},
+                          form.List1->visualItemRect(item).center());
+    }
+    QString currentLine() const { return form.Text1->text(); }
+
+    QTemporaryDir emptyDirectory;
+    std::unique_ptr<glimmer::GameAccess> access = glimmer::makeGameAccess();
+    glimmer::RunGenerator random;
+    AnsweringBoxes boxes;
+    Form1 form;
+};
+
+TEST_F(Form1Ticks, SwitchedOnTheTypedLineComesBackAccentedInTheGame) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    game.put(0, std::string("hello\0", 6));
+    start();
+    EXPECT_FALSE(form.glimmerIsOn());
+    select(0);
+    EXPECT_TRUE(form.glimmerIsOn());
+    ASSERT_TRUE(waitFor([&] { return isAccentedHello(fromGame(game.line())); }))
+        << "the game holds " << game.line();
+    EXPECT_EQ(currentLine(), fromGame(game.line()));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(Form1Ticks, SwitchedOffTheLineIsKeptAsReadAndWrittenBack) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    game.put(0, std::string("hello\0", 6));
+    start();
+    select(1);
+    EXPECT_FALSE(form.glimmerIsOn());
+    ASSERT_TRUE(waitFor([&] { return currentLine() == QStringLiteral("hello"); }));
+    // With no read in between, the write-back rewrites the bytes the last read found.
+    form.Timer1->stop();
+    game.put(0, "HELLO");
+    form.Effect_Timer();
+    EXPECT_EQ(game.line(), "hello");
+}
+
+TEST_F(Form1Ticks, TurningOnAccentsTheWholeLineAndTurningOffLeavesItAsItIs) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    game.put(0, std::string("hello\0", 6));
+    start();
+    ASSERT_TRUE(waitFor([&] { return currentLine() == QStringLiteral("hello"); }));
+    EXPECT_EQ(game.line(), "hello");
+
+    select(0);
+    ASSERT_TRUE(waitFor([&] { return isAccentedHello(fromGame(game.line())); }));
+    const std::string accented = game.line();
+
+    select(1);
+    game.put(5, std::string(" you\0", 5));
+    ASSERT_TRUE(waitFor([&] { return currentLine() == fromGame(accented + " you"); }));
+    form.Effect_Timer();
+    EXPECT_EQ(game.line(), accented + " you");
+}
+
+TEST_F(Form1Ticks, EveryByteOfTheGamesLineComesBackAsItWas) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    start();
+    form.Effect->stop();
+    for (int first = 1; first < 256; first += 57) {
+        std::string bytes;
+        for (int b = first; b < first + 57 && b < 256; ++b) {
+            bytes.push_back(static_cast<char>(b));
+        }
+        SCOPED_TRACE(first);
+        game.fill(0);
+        game.put(0, bytes);
+        ASSERT_TRUE(waitFor([&] { return currentLine() == fromGame(bytes); }));
+        form.Timer1->stop();
+        game.put(0, std::string(bytes.size(), '.'));
+        form.Effect_Timer();
+        EXPECT_EQ(game.line(), bytes);
+        form.Timer1->start();
+    }
+}
+
+TEST_F(Form1Ticks, AWriteBackBeforeAnyReadWritesNothing) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    game.fill(0xEE);
+    game.put(0, std::string("abc\0", 4));
+    const std::string before = game.get(-1, 59);
+    form.Effect_Timer(); // no read tick has run: the current line is empty
+    EXPECT_EQ(game.get(-1, 59), before);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(Form1Ticks, NoGameAtStartShowsWindowNotFoundOnceAndEndsTheTool) {
+    start();
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }));
+    QTest::qWait(50);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, QStringLiteral("Glimmer Chat"));
+    EXPECT_EQ(boxes.shown[0].second, WindowNotFound);
+    EXPECT_EQ(boxes.mostOpenAtOnce, 1);
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_FALSE(form.Effect->isActive());
+}
+
+TEST_F(Form1Ticks, AGameThatEndsEndsTheTool) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    game.put(0, std::string("bye\0", 4));
+    start();
+    ASSERT_TRUE(waitFor([&] { return currentLine() == QStringLiteral("bye"); }));
+    game.kill();
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }));
+    EXPECT_EQ(boxes.count(WindowNotFound), 1);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    game.put(0, std::string("kept\0", 5));
+    start();
+    ASSERT_TRUE(waitFor([&] { return currentLine() == QStringLiteral("kept"); }));
+
+    std::ostringstream errors;
+    std::streambuf* standardError = std::cerr.rdbuf(errors.rdbuf());
+    {
+        NoPtraceCapability likeAnyUser;
+        ASSERT_EQ(game.command("guard"), "ok");
+        game.put(0, std::string("new\0", 4));
+        EXPECT_TRUE(waitFor([&] { return boxes.count(NoHandle) >= 3; }));
+        EXPECT_EQ(currentLine(), QStringLiteral("kept"));
+        ASSERT_EQ(game.command("unguard"), "ok");
+    }
+    std::cerr.rdbuf(standardError);
+
+    EXPECT_TRUE(waitFor([&] { return currentLine() == QStringLiteral("new"); }));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(boxes.mostOpenAtOnce, 1) << "boxes stacked up";
+    EXPECT_EQ(boxes.count(WindowNotFound), 0);
+    EXPECT_NE(errors.str().find("/mem"), std::string::npos) << errors.str();
+}
+
+TEST_F(Form1Ticks, AGameThatEndsWhileABoxIsOpenEndsTheToolAfterIt) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    NoPtraceCapability likeAnyUser;
+    ASSERT_EQ(game.command("guard"), "ok");
+    boxes.whenShown = [&] {
+        if (boxes.count(NoHandle) == 2) {
+            game.kill();
+        }
+    };
+    start();
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }));
+    EXPECT_EQ(boxes.count(NoHandle), 2);
+    EXPECT_EQ(boxes.count(WindowNotFound), 1);
+    EXPECT_EQ(boxes.mostOpenAtOnce, 1);
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+// Form1 on a real X display (Xvfb): its size and place, the list, the drag strip and close
+// box with their overlap, the shape from a mask and the skin, checked on the screen's pixels.
+#include "chattool/support/AnsweringBoxes.h"
+#include "chattool/support/Bitmap.h"
+#include "chattool/support/WaitFor.h"
+#include "window/Form1.h"
+#include "window/Shape.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+using glimmer::Form1;
+
+namespace {
+
+// The ticks are not under test here; this game is never found, and the timers are stopped.
+class NoGame : public glimmer::GameAccess {
+public:
+    glimmer::GameOpening open() override { return {}; }
+};
+
+class Form1Window : public ::testing::Test {
+protected:
+    Form1Window() : form(game, boxes, random, directory.path()) {}
+
+    std::optional<QString> load() {
+        auto error = form.Form_Load();
+        form.Timer1->stop();
+        form.Effect->stop();
+        return error;
+    }
+    void showAndWait() {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTest::qWait(50); // let the X server draw
+    }
+    std::string file(const char* name) const {
+        return QFile::encodeName(directory.filePath(QLatin1String(name))).toStdString();
+    }
+    void copyLibrary(const char* from) {
+        ASSERT_TRUE(QFile::copy(QFile::decodeName(from), directory.filePath("libSkinForm.so")));
+    }
+    // What the screen shows at a point of the window.
+    QRgb screenAt(QPoint local) {
+        const QPoint global = form.mapToGlobal(local);
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return shot.pixel(global) & 0xFFFFFF;
+    }
+    QRgb formAt(QPoint local) { return form.grab().toImage().pixel(local) & 0xFFFFFF; }
+
+    QTemporaryDir directory;
+    NoGame game;
+    AnsweringBoxes boxes;
+    glimmer::RunGenerator random;
+    Form1 form;
+};
+
+TEST_F(Form1Window, PlainWindowOfItsSizeCentredWithTheBlackShapesAndTheList) {
+    ASSERT_FALSE(load());
+    showAndWait();
+    EXPECT_EQ(form.size(), QSize(137, 64));
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Glimmer"));
+    EXPECT_FALSE(form.windowIcon().isNull());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(), 2);
+    EXPECT_TRUE(form.mask().isEmpty());
+
+    EXPECT_EQ(form.Shape2->geometry(), QRect(0, 0, 137, 17));
+    EXPECT_EQ(form.Shape1->geometry(), QRect(0, 16, 137, 49));
+    EXPECT_EQ(form.List1->geometry(), QRect(8, 24, 121, 32));
+    ASSERT_EQ(form.List1->count(), 2);
+    EXPECT_EQ(form.List1->item(0)->text(), QStringLiteral("Set Glimmer to On"));
+    EXPECT_EQ(form.List1->item(1)->text(), QStringLiteral("Set Glimmer to Off"));
+    EXPECT_TRUE(form.List1->selectedItems().isEmpty());
+    EXPECT_FALSE(form.Text1->isVisible());
+
+    // Black strip and body, rounded away at the corners; the list black with orange text.
+    EXPECT_EQ(screenAt({68, 8}), 0x000000u);
+    EXPECT_EQ(screenAt({68, 60}), 0x000000u);
+    const QImage list = form.List1->grab().toImage();
+    int orange = 0, black = 0;
+    for (int y = 0; y < list.height(); ++y) {
+        for (int x = 0; x < list.width(); ++x) {
+            const QRgb p = list.pixel(x, y) & 0xFFFFFF;
+            orange += qRed(p) > 200 && qGreen(p) > 90 && qGreen(p) < 160 && qBlue(p) < 60;
+            black += p == 0;
+        }
+    }
+    EXPECT_GT(orange, 40) << "no orange text";
+    EXPECT_GT(black, list.width() * list.height() / 2) << "not a black list";
+    const QImage whole = form.grab().toImage();
+    EXPECT_NE(whole.pixel(0, 0) & 0xFFFFFF, 0u) << "the corner is not rounded";
+}
+
+TEST_F(Form1Window, TheDragStripLiesOverTheCloseBoxWhereTheyOverlap) {
+    ASSERT_FALSE(load());
+    showAndWait();
+    EXPECT_EQ(form.Label1->geometry(), QRect(8, 0, 119, 13));
+    EXPECT_EQ(form.Label2->geometry(), QRect(120, 0, 13, 13));
+    for (const int x : {8, 60, 120, 126}) {
+        EXPECT_EQ(form.childAt(x, 6), form.Label1) << x;
+    }
+    for (const int x : {127, 132}) {
+        EXPECT_EQ(form.childAt(x, 6), form.Label2) << x;
+    }
+
+    QSignalSpy moves(&form, &Form1::moveStarted);
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(123, 6));
+    EXPECT_EQ(moves.count(), 1) << "a press in the overlap starts a drag";
+    QTest::qWait(20);
+    EXPECT_TRUE(form.isVisible()) << "a click in the overlap closed the tool";
+
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(130, 6));
+    EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }));
+}
+
+TEST_F(Form1Window, AnyMouseButtonOnTheStripStartsTheMove) {
+    ASSERT_FALSE(load());
+    showAndWait();
+    QSignalSpy moves(&form, &Form1::moveStarted);
+    for (const auto button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mousePress(form.windowHandle(), button, {}, QPoint(40, 6));
+        QTest::mouseRelease(form.windowHandle(), button, {}, QPoint(40, 6));
+    }
+    EXPECT_EQ(moves.count(), 3);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(Form1Window, TheMaskShapesTheWindow) {
+    // White outside; inside a black body with a notch cut out of its top-left corner.
+    writeBitmap(file("mainmask.bmp"), 137, 64, [](int x, int y) {
+        const bool inside = x >= 4 && x < 133 && y >= 2 && y < 62 && !(x < 30 && y < 20);
+        return inside ? 0x000000u : 0xFFFFFFu;
+    });
+    copyLibrary(SKINFORM_PATH);
+    ASSERT_FALSE(load());
+    QRegion expected(4, 2, 129, 60);
+    expected -= QRegion(4, 2, 26, 18);
+    EXPECT_TRUE((form.mask() ^ expected).isEmpty());
+
+    // A white window behind shows through where the mask cuts the window away.
+    QWidget backdrop;
+    backdrop.setWindowFlags(Qt::FramelessWindowHint);
+    backdrop.setStyleSheet("background: white");
+    backdrop.setAutoFillBackground(true);
+    backdrop.setGeometry(QRect(form.pos() - QPoint(20, 20), QSize(177, 104)));
+    backdrop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    showAndWait();
+    form.raise();
+    QTest::qWait(50);
+    EXPECT_EQ(screenAt({10, 10}), 0xFFFFFFu) << "the notch is not cut away";
+    EXPECT_EQ(screenAt({1, 40}), 0xFFFFFFu);
+    EXPECT_EQ(screenAt({68, 8}), 0x000000u);
+    EXPECT_EQ(screenAt({68, 60}), 0x000000u);
+}
+
+TEST_F(Form1Window, AMaskThatIsAFolderCountsAsAbsent) {
+    ASSERT_TRUE(QDir(directory.path()).mkdir("mainmask.bmp"));
+    ASSERT_TRUE(QDir(directory.path()).mkdir("skin.bmp"));
+    EXPECT_FALSE(load()) << "no library is needed for a mask that is not there";
+    EXPECT_TRUE(form.mask().isEmpty());
+    EXPECT_TRUE(form.Image1->pixmap().isNull());
+}
+
+TEST_F(Form1Window, AMaskWithoutItsLibraryEndsTheToolBeforeItShows) {
+    writeBitmap(file("mainmask.bmp"), 4, 4, [](int x, int) { return x ? 0u : 0xFFFFFFu; });
+    const auto error = load();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->contains("libSkinForm.so")) << error->toStdString();
+    EXPECT_TRUE(error->contains("mainmask.bmp")) << error->toStdString();
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(Form1Window, AMaskWithALibraryLackingTransparentFormEndsTheTool) {
+    writeBitmap(file("mainmask.bmp"), 4, 4, [](int x, int) { return x ? 0u : 0xFFFFFFu; });
+    copyLibrary(NO_SKINFORM_PATH);
+    const auto error = load();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->contains("TransparentForm")) << error->toStdString();
+}
+
+TEST_F(Form1Window, TheSkinCoversTheWindowFromItsCornerBelowTheListAndLabels) {
+    writeBitmap(file("skin.bmp"), 150, 70,
+                [](int x, int y) { return x < 10 && y < 10 ? 0x0000FFu : 0xFF0000u; });
+    ASSERT_FALSE(load());
+    showAndWait();
+    EXPECT_EQ(form.Image1->geometry(), QRect(0, 0, 150, 70));
+    EXPECT_TRUE(form.mask().isEmpty());
+    EXPECT_EQ(screenAt({3, 3}), 0x0000FFu);
+    EXPECT_EQ(screenAt({68, 8}), 0xFF0000u);
+    EXPECT_EQ(screenAt({136, 63}), 0xFF0000u);
+    EXPECT_EQ(screenAt({10, 40}), 0x000000u) << "the list is not above the skin";
+    EXPECT_EQ(form.childAt(40, 6), form.Label1);
+    EXPECT_EQ(form.childAt(130, 6), form.Label2);
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(130, 6));
+    EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }));
+}
+
+TEST_F(Form1Window, ASkinThatIsNoPictureEndsTheTool) {
+    writeFile(file("skin.bmp"), {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
+    const auto error = load();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->contains("skin.bmp")) << error->toStdString();
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(Form1Window, MaskAndSkinTogether) {
+    writeBitmap(file("mainmask.bmp"), 137, 64,
+                [](int x, int y) { return x < 5 && y < 5 ? 0xFFFFFFu : 0x000000u; });
+    writeBitmap(file("skin.bmp"), 137, 64, [](int, int) { return 0x00FF00u; });
+    copyLibrary(SKINFORM_PATH);
+    ASSERT_FALSE(load());
+    EXPECT_FALSE(form.mask().contains(QPoint(2, 2)));
+    EXPECT_TRUE(form.mask().contains(QPoint(6, 2)));
+    EXPECT_FALSE(form.Image1->pixmap().isNull());
+}
+
+} // namespace

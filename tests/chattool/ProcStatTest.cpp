@@ -1,0 +1,39 @@
+#include "game/ProcStat.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string statLine(const std::string& comm, char state, const std::string& start) {
+    std::string line = "4242 (" + comm + ") " + state;
+    for (int field = 4; field < 22; ++field) {
+        line += " " + std::to_string(field);
+    }
+    return line + " " + start + " 5000 300 18446744073709551615\n";
+}
+
+TEST(ProcStat, ReadsNameStateAndStartTime) {
+    const auto stat = glimmer::parseProcStat(statLine("jazz2.exe", 'S', "123456"));
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->comm, "jazz2.exe");
+    EXPECT_EQ(stat->state, 'S');
+    EXPECT_EQ(stat->startTime, 123456u);
+}
+
+TEST(ProcStat, ANameWithBlanksAndParenthesesRunsToTheLastOne) {
+    const auto stat = glimmer::parseProcStat(statLine("a) Z 1 (b", 'R', "77"));
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->comm, "a) Z 1 (b");
+    EXPECT_EQ(stat->state, 'R');
+    EXPECT_EQ(stat->startTime, 77u);
+}
+
+TEST(ProcStat, MalformedTextIsRefused) {
+    for (const std::string& text :
+         {std::string(), std::string("4242 jazz2.exe S 1"), std::string("4242 (jazz2.exe) S 1 2 3"),
+          statLine("jazz2.exe", 'S', "12x"), std::string(") (")}) {
+        EXPECT_FALSE(glimmer::parseProcStat(text)) << text;
+    }
+}
+
+} // namespace

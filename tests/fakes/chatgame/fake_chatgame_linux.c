@@ -1,0 +1,121 @@
+/* A stand-in for the game on Linux: a process named jazz2.exe that holds a chat line at
+ * 0x58A641. The test drives it through lines on standard input and reads the answers on
+ * standard output:
+ *   put OFFSET HEX    write the bytes at 0x58A641 + OFFSET (OFFSET may be negative)
+ *   get OFFSET COUNT  answer the bytes at 0x58A641 + OFFSET in hex
+ *   fill HH           set the whole page to the byte HH
+ *   exec              become /bin/sleep: same pid and start time, another name
+ *   guard / unguard   keep other processes out of its memory, or let them in again
+ *   quit              end
+ * Options: --no-chatline (map nothing there), --undumpable (keep others out of its memory).
+ * It ends when standard input closes, so that it never outlives its test. */
+#define _GNU_SOURCE
+#include <signal.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#ifndef MAP_FIXED_NOREPLACE
+#define MAP_FIXED_NOREPLACE 0x100000
+#endif
+
+enum { PageAddress = 0x58A000, PageSize = 4096, ChatLineAddress = 0x58A641 };
+
+static unsigned char* page;
+
+static int in_page(long offset, long count) {
+    const long start = (ChatLineAddress - PageAddress) + offset;
+    return page && count >= 0 && start >= 0 && start + count <= PageSize;
+}
+
+static int hex_value(int c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+int main(int argc, char** argv) {
+    int map_chatline = 1, dumpable = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--no-chatline") == 0)
+            map_chatline = 0;
+        else if (strcmp(argv[i], "--undumpable") == 0)
+            dumpable = 0;
+    }
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    prctl(PR_SET_NAME, "jazz2.exe");
+    /* Under kernel.yama.ptrace_scope 1 only an ancestor may open our memory; let the tool in. */
+    prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+    if (!dumpable)
+        prctl(PR_SET_DUMPABLE, 0);
+
+    if (map_chatline) {
+        void* at = mmap((void*)PageAddress, PageSize, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        if (at != (void*)PageAddress) {
+            fprintf(stderr, "fake game: cannot map 0x%x\n", PageAddress);
+            return 2;
+        }
+        page = at;
+    }
+    setvbuf(stdout, NULL, _IOLBF, 0);
+    printf("ready %d\n", (int)getpid());
+
+    char line[4096];
+    while (fgets(line, sizeof line, stdin)) {
+        char command[16] = {0};
+        long offset = 0, count = 0;
+        char data[2048] = {0};
+        if (sscanf(line, "put %ld %2047s", &offset, data) == 2) {
+            const long n = (long)strlen(data) / 2;
+            if (!in_page(offset, n)) {
+                printf("error\n");
+                continue;
+            }
+            unsigned char* at = page + (ChatLineAddress - PageAddress) + offset;
+            for (long i = 0; i < n; ++i)
+                at[i] = (unsigned char)(hex_value(data[2 * i]) * 16 + hex_value(data[2 * i + 1]));
+            printf("ok\n");
+        } else if (sscanf(line, "get %ld %ld", &offset, &count) == 2) {
+            if (!in_page(offset, count)) {
+                printf("error\n");
+                continue;
+            }
+            const unsigned char* at = page + (ChatLineAddress - PageAddress) + offset;
+            for (long i = 0; i < count; ++i)
+                printf("%02x", at[i]);
+            printf("\n");
+        } else if (sscanf(line, "fill %2s", data) == 1) {
+            if (!page) {
+                printf("error\n");
+                continue;
+            }
+            memset(page, hex_value(data[0]) * 16 + hex_value(data[1]), PageSize);
+            printf("ok\n");
+        } else if (sscanf(line, "%15s", command) == 1 && strcmp(command, "exec") == 0) {
+            printf("ok\n");
+            execl("/bin/sleep", "sleep", "60", (char*)NULL);
+            return 3;
+        } else if (sscanf(line, "%15s", command) == 1 && strcmp(command, "guard") == 0) {
+            prctl(PR_SET_DUMPABLE, 0);
+            printf("ok\n");
+        } else if (sscanf(line, "%15s", command) == 1 && strcmp(command, "unguard") == 0) {
+            prctl(PR_SET_DUMPABLE, 1);
+            prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+            printf("ok\n");
+        } else if (sscanf(line, "%15s", command) == 1 && strcmp(command, "quit") == 0) {
+            return 0;
+        } else {
+            printf("error\n");
+        }
+    }
+    return 0;
+}
