@@ -31,7 +31,6 @@ std::unique_ptr<MessageBoxes> makeMessageBoxes() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Brindlegate"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/bgate-256.png")));
 
     const std::unique_ptr<MessageBoxes> messages = makeMessageBoxes();
