@@ -183,8 +183,10 @@ GameOpening LinuxGameAccess::open() {
         }
         const int fd = ::open(candidate->memPath.c_str(), O_RDWR | O_CLOEXEC);
         const int error = errno;
-        // Checked after the open: a handle opened on a reused pid fails this check.
-        if (!isStillTheGame(*candidate)) {
+        // Checked after the open: a handle opened on a reused pid fails this check. A game
+        // that is ending has given up its memory before /proc shows it gone (the open then
+        // fails with ESRCH): that is a game no longer there, not one that refuses a handle.
+        if (!isStillTheGame(*candidate) || (fd < 0 && (error == ESRCH || error == ENOENT))) {
             if (fd >= 0) {
                 ::close(fd);
             }
