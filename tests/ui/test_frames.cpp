@@ -40,8 +40,8 @@ TEST(SunkenFrame, ShadowLeftAndTopHighlightRightAndBottom) {
     // Columns 9 and 30, rows 9 and 18 surround the control at 10..29 x 10..17.
     for (int y = 9; y <= 18; ++y) {
         SCOPED_TRACE(y);
-        EXPECT_EQ(QColor(image.pixel(9, y)), y == 18 ? kShadow : kShadow); // left, with corner
-        EXPECT_EQ(QColor(image.pixel(30, y)), kHighlight);                 // right
+        EXPECT_EQ(QColor(image.pixel(9, y)), kShadow);     // left, both corners included
+        EXPECT_EQ(QColor(image.pixel(30, y)), kHighlight); // right
     }
     for (int x = 9; x <= 30; ++x) {
         SCOPED_TRACE(x);
