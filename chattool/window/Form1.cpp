@@ -180,6 +180,9 @@ std::unique_ptr<GameProcess> Form1::openGame() {
             std::cerr << "glimmerchat: " << opening.reason << std::endl;
         }
         showFailure(QStringLiteral("Couldn't get a process handle!"));
+        // Every later tick tries again, but with a 1 ms tick the next box would come at once
+        // and the player could never reach the close box while the failure lasts.
+        m_resting.setRemainingTime(HandleRetryPauseMs);
         return nullptr;
     }
     return nullptr;
@@ -187,7 +190,7 @@ std::unique_ptr<GameProcess> Form1::openGame() {
 
 void Form1::Timer1_Timer() {
     // Ticks that fall due while a box is open are dropped, so boxes never stack up.
-    if (m_boxOpen) {
+    if (m_boxOpen || !m_resting.hasExpired()) {
         return;
     }
     const std::unique_ptr<GameProcess> game = openGame();
@@ -204,7 +207,7 @@ void Form1::Timer1_Timer() {
 }
 
 void Form1::Effect_Timer() {
-    if (m_boxOpen) {
+    if (m_boxOpen || !m_resting.hasExpired()) {
         return;
     }
     const std::unique_ptr<GameProcess> game = openGame();

@@ -5,6 +5,7 @@
 #include "game/GameAccess.h"
 #include "window/ChatMessageBoxes.h"
 
+#include <QDeadlineTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -23,6 +24,9 @@ class Shape;
 class Form1 : public QWidget {
     Q_OBJECT
 public:
+    // How long the ticks rest after the box about a process handle has been closed.
+    static constexpr int HandleRetryPauseMs = 1500;
+
     static constexpr int Width = 137;
     static constexpr int Height = 64;
 
@@ -75,6 +79,9 @@ private:
     std::unique_ptr<QStringDecoder> m_decoder;
     std::unique_ptr<QStringEncoder> m_encoder;
     bool m_boxOpen = false;
+    // After "Couldn't get a process handle!" the ticks rest until this runs out, so that the
+    // player can reach the close box before the next box comes up.
+    QDeadlineTimer m_resting{0};
     bool m_label2Pressed = false;
 };
 

@@ -171,7 +171,7 @@ TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
         NoPtraceCapability likeAnyUser;
         ASSERT_EQ(game.command("guard"), "ok");
         game.put(0, std::string("new\0", 4));
-        EXPECT_TRUE(waitFor([&] { return boxes.count(NoHandle) >= 3; }));
+        EXPECT_TRUE(waitFor([&] { return boxes.count(NoHandle) >= 3; }, 15000));
         EXPECT_EQ(currentLine(), QStringLiteral("kept"));
         ASSERT_EQ(game.command("unguard"), "ok");
     }
@@ -182,6 +182,21 @@ TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
     EXPECT_EQ(boxes.mostOpenAtOnce, 1) << "boxes stacked up";
     EXPECT_EQ(boxes.count(WindowNotFound), 0);
     EXPECT_NE(errors.str().find("/mem"), std::string::npos) << errors.str();
+}
+
+TEST_F(Form1Ticks, AfterTheHandleBoxTheTicksRestSoTheToolCanBeClosed) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    NoPtraceCapability likeAnyUser;
+    ASSERT_EQ(game.command("guard"), "ok");
+    start();
+    ASSERT_TRUE(waitFor([&] { return boxes.count(NoHandle) == 1; }));
+    // Well inside the rest: no second box yet, and the close box is there to be clicked.
+    QTest::qWait(Form1::HandleRetryPauseMs / 3);
+    EXPECT_EQ(boxes.count(NoHandle), 1);
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(130, 6)); // the close box
+    EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }, 300));
+    EXPECT_EQ(boxes.count(NoHandle), 1);
 }
 
 TEST_F(Form1Ticks, AGameThatEndsWhileABoxIsOpenEndsTheToolAfterIt) {
