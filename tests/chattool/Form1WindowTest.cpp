@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -43,7 +45,6 @@ protected:
     void showAndWait() {
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        QTest::qWait(50); // let the X server draw
     }
     std::string file(const char* name) const {
         return QFile::encodeName(directory.filePath(QLatin1String(name))).toStdString();
@@ -56,6 +57,16 @@ protected:
         const QPoint global = form.mapToGlobal(local);
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         return shot.pixel(global) & 0xFFFFFF;
+    }
+    // What the screen shows there once the X server has drawn it: the expected colour as soon
+    // as it is there, or after two seconds whatever is there then.
+    QRgb screenSettlesAt(QPoint local, QRgb expected) {
+        QRgb seen = screenAt(local);
+        for (QDeadlineTimer deadline(2000); seen != expected && !deadline.hasExpired();) {
+            QTest::qWait(10);
+            seen = screenAt(local);
+        }
+        return seen;
     }
     QRgb formAt(QPoint local) { return form.grab().toImage().pixel(local) & 0xFFFFFF; }
 
@@ -87,8 +98,8 @@ TEST_F(Form1Window, PlainWindowOfItsSizeCentredWithTheBlackShapesAndTheList) {
     EXPECT_FALSE(form.Text1->isVisible());
 
     // Black strip and body, rounded away at the corners; the list black with orange text.
-    EXPECT_EQ(screenAt({68, 8}), 0x000000u);
-    EXPECT_EQ(screenAt({68, 60}), 0x000000u);
+    EXPECT_EQ(screenSettlesAt({68, 8}, 0x000000u), 0x000000u);
+    EXPECT_EQ(screenSettlesAt({68, 60}, 0x000000u), 0x000000u);
     const QImage list = form.List1->grab().toImage();
     int orange = 0, black = 0;
     for (int y = 0; y < list.height(); ++y) {
@@ -160,11 +171,10 @@ TEST_F(Form1Window, TheMaskShapesTheWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
     showAndWait();
     form.raise();
-    QTest::qWait(50);
-    EXPECT_EQ(screenAt({10, 10}), 0xFFFFFFu) << "the notch is not cut away";
-    EXPECT_EQ(screenAt({1, 40}), 0xFFFFFFu);
-    EXPECT_EQ(screenAt({68, 8}), 0x000000u);
-    EXPECT_EQ(screenAt({68, 60}), 0x000000u);
+    EXPECT_EQ(screenSettlesAt({10, 10}, 0xFFFFFFu), 0xFFFFFFu) << "the notch is not cut away";
+    EXPECT_EQ(screenSettlesAt({1, 40}, 0xFFFFFFu), 0xFFFFFFu);
+    EXPECT_EQ(screenSettlesAt({68, 8}, 0x000000u), 0x000000u);
+    EXPECT_EQ(screenSettlesAt({68, 60}, 0x000000u), 0x000000u);
 }
 
 TEST_F(Form1Window, AMaskThatIsAFolderCountsAsAbsent) {
@@ -199,10 +209,10 @@ TEST_F(Form1Window, TheSkinCoversTheWindowFromItsCornerBelowTheListAndLabels) {
     showAndWait();
     EXPECT_EQ(form.Image1->geometry(), QRect(0, 0, 150, 70));
     EXPECT_TRUE(form.mask().isEmpty());
-    EXPECT_EQ(screenAt({3, 3}), 0x0000FFu);
-    EXPECT_EQ(screenAt({68, 8}), 0xFF0000u);
-    EXPECT_EQ(screenAt({136, 63}), 0xFF0000u);
-    EXPECT_EQ(screenAt({10, 40}), 0x000000u) << "the list is not above the skin";
+    EXPECT_EQ(screenSettlesAt({3, 3}, 0x0000FFu), 0x0000FFu);
+    EXPECT_EQ(screenSettlesAt({68, 8}, 0xFF0000u), 0xFF0000u);
+    EXPECT_EQ(screenSettlesAt({136, 63}, 0xFF0000u), 0xFF0000u);
+    EXPECT_EQ(screenSettlesAt({10, 40}, 0x000000u), 0x000000u) << "the list is not above the skin";
     EXPECT_EQ(form.childAt(40, 6), form.Label1);
     EXPECT_EQ(form.childAt(130, 6), form.Label2);
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(130, 6));

@@ -94,7 +94,14 @@ TEST_F(StartupRegistry, TheLevelButtonOpensAModalPickerThatFillsTheLevelBox) {
     QString title;
     QTimer::singleShot(0, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_TRUE(modal);
+        if (!modal) {
+            ADD_FAILURE() << "no modal picker";
+            // Close whatever dialog opened, so that a failure cannot leave the test waiting.
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog != &w)
+                    dialog->reject();
+            return;
+        }
         title = modal->windowTitle();
         QTest::keyClick(modal, Qt::Key_Return);
     });
