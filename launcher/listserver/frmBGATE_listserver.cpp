@@ -65,6 +65,8 @@ void frmBGATE::SetUpListServer() {
         list->viewport()->installEventFilter(columnWatcher);
         connect(list, &QListWidget::itemSelectionChanged, this,
                 [this, k] { lstServerList_Click(k); });
+        // A click on the row already selected changes no selection but is still a click.
+        connect(list, &QListWidget::clicked, this, [this, k] { lstServerList_Click(k); });
         connect(list, &QListWidget::itemDoubleClicked, this,
                 [this, k] { lstServerList_DblClick(k); });
     }

@@ -136,6 +136,17 @@ TEST_F(ServerList, ClicksMovesAndDoubleClicksWorkOnRows) {
     EXPECT_EQ(window->txtAddress->text(), "192.0.2.2");
     ASSERT_EQ(starter.starts.size(), 2u);
     EXPECT_EQ(starter.starts[1].second, "-CONNECT 192.0.2.2 -nospy");
+
+    // A click on the row that is already selected still puts its address in the box, so a
+    // double-click joins that row even after the player typed another address.
+    window->txtAddress->setText("typed.example");
+    QTest::mouseClick(uptime->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(window->txtAddress->text(), "192.0.2.2");
+    window->txtAddress->setText("typed.example");
+    QTest::mouseClick(uptime->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(uptime->viewport(), Qt::LeftButton, {}, second);
+    ASSERT_EQ(starter.starts.size(), 3u);
+    EXPECT_EQ(starter.starts[2].second, "-CONNECT 192.0.2.2 -nospy");
 }
 
 TEST_F(ServerList, RefusedOrUnreachableListServersShowNothing) {
