@@ -7,11 +7,18 @@
 namespace {
 QString read(const char* key, const QString& fallback) {
     QSettings store("BGATE", "BGATE");
-    return store.value(QStringLiteral("Settings/") + QLatin1String(key), fallback).toString();
+    return LauncherSettings::StoredText(
+        store.value(QStringLiteral("Settings/") + QLatin1String(key), fallback));
 }
 } // namespace
 
 namespace LauncherSettings {
+QString StoredText(const QVariant& value) {
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
 QString primaryListServer() {
     return read("PrimaryListServer", QStringLiteral("list.jj2.plus"));
 }

@@ -112,12 +112,6 @@ constexpr ModeRow kModeRows[5] = {
     {"treasur1.j2l", "100", true, false},
 };
 
-// The text of a stored value; a text with commas may come back from the store as a list.
-QString storedText(const QVariant& value) {
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return value.toString();
-}
 } // namespace
 
 frmBGATE::frmBGATE(LauncherServices& services, QWidget* parent)
@@ -467,7 +461,8 @@ void frmBGATE::LoadOptions() {
         store.status() == QSettings::NoError && !Options::storeIsMalformed(store.fileName());
     const auto read = [&](const char* key, const QString& fallback) {
         const QString path = QStringLiteral("Options/") + QLatin1String(key);
-        return readable && store.contains(path) ? storedText(store.value(path)) : fallback;
+        return readable && store.contains(path) ? LauncherSettings::StoredText(store.value(path))
+                                                : fallback;
     };
     const auto applyToggle = [](ToggleButton* toggle, const QString& text) {
         if (const auto state = Options::toggleState(text))

@@ -2,6 +2,7 @@
 #include "support/LauncherFixture.h"
 
 #include "shell/Controls.h"
+#include "shell/LauncherSettings.h"
 #include "shell/Options.h"
 
 #include <QCheckBox>
@@ -192,6 +193,17 @@ TEST(OptionsMapping, MalformedStores) {
         EXPECT_EQ(Options::storeIsMalformed(file.fileName()), c.malformed);
     }
     EXPECT_FALSE(Options::storeIsMalformed(dir.filePath("missing.conf")));
+}
+
+TEST_F(OptionsTest, HandWrittenTextsWithCommasReadWhole) {
+    QDir().mkpath(storeDir.path() + "/BGATE");
+    QFile file(storePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Settings]\nGameDirectory=/home/me/Jazz Jackrabbit 2, Secret Files\n"
+               "[Options]\nServerName=Tom, Jerry\n");
+    file.close();
+    EXPECT_EQ(LauncherSettings::gameDirectory(), "/home/me/Jazz Jackrabbit 2, Secret Files");
+    EXPECT_EQ(launcher().txtServerName->text(), "Tom, Jerry");
 }
 
 TEST_F(OptionsTest, StoredEditionFilterFetchesAtStartUp) {
