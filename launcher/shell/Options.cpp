@@ -35,7 +35,10 @@ bool storeIsMalformed(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false; // a missing store is not a malformed one
-    for (const QByteArray& raw : file.readAll().split('\n')) {
+    QByteArray text = file.readAll();
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3); // a byte-order mark, which the store itself reads past
+    for (const QByteArray& raw : text.split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;

@@ -1,20 +1,38 @@
 #include "shell/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
+
+QString userTag() {
+#ifdef Q_OS_UNIX
+    return QString::number(::getuid());
+#else
+    return qEnvironmentVariable("USERNAME");
+#endif
 }
+} // namespace
 
 SingleInstance::SingleInstance(QString dir, QObject* parent)
     : QObject(parent), dir_(std::move(dir)) {
     if (dir_.isEmpty())
         dir_ = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir_.isEmpty())
-        dir_ = QDir::tempPath();
+    if (dir_.isEmpty()) {
+        // No runtime folder of the user's own: a folder of the user's own in the shared one,
+        // so that one user's launcher never keeps another user's from starting.
+        dir_ = QDir::tempPath() + QStringLiteral("/bgate-") + userTag();
+        QDir().mkpath(dir_);
+        QFile::setPermissions(dir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }
 
 SingleInstance::~SingleInstance() {
@@ -36,8 +54,11 @@ bool SingleInstance::acquire() {
     // age must not count. A copy that crashed therefore never blocks the next start.
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0)) {
+        // Only a lock held by a running copy means another copy: a lock that cannot be made
+        // at all is a failed step, passed over, and this copy runs without the guard.
+        const bool heldByAnother = lock_->error() == QLockFile::LockFailedError;
         lock_.reset();
-        return false;
+        return !heldByAnother;
     }
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);

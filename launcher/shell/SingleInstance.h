@@ -16,8 +16,9 @@ public:
     explicit SingleInstance(QString dir = QString(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is now the running copy. A lock left by a copy that died is
-    // taken over.
+    // True when this copy may run: it now holds the lock (a lock left by a copy that died is
+    // taken over), or no lock can be made there at all and it runs without the guard. False
+    // only while another running copy holds the lock.
     bool acquire();
     // From a second copy: asks the running copy to bring its window to the front.
     bool activateRunningCopy(int timeoutMs = 1000) const;

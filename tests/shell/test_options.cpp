@@ -183,7 +183,8 @@ TEST(OptionsMapping, MalformedStores) {
                  {"[Options]\nMaxPlayers=7\n; note\n\n[Settings]\nWebSite=x\n", false},
                  {"[Options\nMaxPlayers=7\n", true},
                  {"[Options]\njust words\n", true},
-                 {"[Options]\nName=a\x01b\n", true}};
+                 {"[Options]\nName=a\x01b\n", true},
+                 {"\xEF\xBB\xBF[Options]\nMaxPlayers=7\n", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         QFile file(dir.filePath("store.conf"));

@@ -62,6 +62,19 @@ TEST_F(SingleCopyTest, ASecondGuardFailsAndCallsTheFirstToTheFront) {
               QFile::Permissions());
 }
 
+TEST_F(SingleCopyTest, ALockThatCannotBeMadeDoesNotKeepTheLauncherFromStarting) {
+    // A file where the folder should be: no lock can be made there, by anyone.
+    QFile blocker(runtime.filePath("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SingleInstance guard(blocker.fileName());
+    EXPECT_TRUE(guard.acquire());
+    services.instance = &guard;
+    frmBGATE w(services);
+    EXPECT_TRUE(w.Form_Load());
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
 TEST_F(SingleCopyTest, ASecondLauncherProgramEndsWithoutWritingItsStore) {
     SingleInstance first(runtime.path());
     ASSERT_TRUE(first.acquire());
