@@ -108,9 +108,11 @@ TEST_F(RealStartTest, EveryModeAndTheClientReachTheRunner) {
     frmBGATE& w = launcher();
     w.chkList->setValue(0);
     w.btnNext->click();
+    // Each start is awaited before the next, so the log holds them in the order they came.
     for (int mode : {0, 1, 2, 3, 4}) {
         w.optMode[mode]->click();
         w.btnNext->click();
+        ASSERT_EQ(runs(mode + 1).size(), size_t(mode + 1));
     }
     w.btnBack->click();
     w.optLikeToDo[1]->click();
