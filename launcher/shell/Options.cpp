@@ -1,6 +1,7 @@
 #include "shell/Options.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 std::optional<int> wholeNumber(const QString& text) {
@@ -49,6 +50,18 @@ bool storeIsMalformed(const QString& fileName) {
                 return true;
     }
     return false;
+}
+
+QString CheckedMaxPlayers(const QString& text) {
+    static const QRegularExpression leadingNumber(
+        QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
+    const QRegularExpressionMatch match = leadingNumber.match(text);
+    const double players = match.hasMatch() ? match.captured(1).toDouble() : 0;
+    if (!match.hasMatch() || players <= 1)
+        return QStringLiteral("2");
+    if (players > 32)
+        return QStringLiteral("32");
+    return text;
 }
 
 QString difficultyText(int button) {

@@ -16,6 +16,10 @@ bool spyChecked(const QString& text);
 // gives the defaults; the settings library's own error report cannot be relied on here, since
 // it is made only by the first reader of a file in a process.
 bool storeIsMalformed(const QString& fileName);
+// The max-players box's text after its check: a text whose leading number is not above 1, or
+// that has no leading number at all, becomes "2"; one above 32 becomes "32"; any other text
+// stays exactly as typed. The number is read as far as the text reads as one ("5a" is 5).
+QString CheckedMaxPlayers(const QString& text);
 // The "Coop" text for the selected difficulty button (1..3).
 QString difficultyText(int button);
 } // namespace Options

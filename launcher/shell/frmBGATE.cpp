@@ -639,12 +639,9 @@ void frmBGATE::optMode_Click(int) {
 }
 
 void frmBGATE::txtMaxPlayers_LostFocus() {
-    bool ok = false;
-    const double players = txtMaxPlayers->text().trimmed().toDouble(&ok);
-    if (!ok || players <= 1)
-        txtMaxPlayers->setText(QStringLiteral("2"));
-    else if (players > 32)
-        txtMaxPlayers->setText(QStringLiteral("32"));
+    const QString checked = Options::CheckedMaxPlayers(txtMaxPlayers->text());
+    if (checked != txtMaxPlayers->text())
+        txtMaxPlayers->setText(checked);
 }
 
 void frmBGATE::chkLocal_Click() {

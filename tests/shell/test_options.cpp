@@ -174,6 +174,19 @@ TEST_F(OptionsTest, AMalformedStoreGivesTheDefaultsAndKeepsItsOtherLines) {
     EXPECT_FALSE(Options::storeIsMalformed(storePath())); // the rewritten store reads cleanly
 }
 
+TEST(OptionsMapping, MaxPlayersReadsTheLeadingNumber) {
+    const struct {
+        const char* text;
+        const char* after;
+    } cases[] = {{"4e1", "32"},  {"12 players", "12 players"},
+                 {"-", "2"},     {"1.5", "1.5"},
+                 {"1.0", "2"},   {"32.0", "32.0"},
+                 {"32.5", "32"}, {"\t7", "\t7"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Options::CheckedMaxPlayers(QLatin1String(c.text)), QLatin1String(c.after))
+            << c.text;
+}
+
 TEST(OptionsMapping, MalformedStores) {
     QTemporaryDir dir;
     const struct {

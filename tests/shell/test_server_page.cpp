@@ -90,9 +90,9 @@ TEST_F(ServerPageTest, MaxPlayersIsCheckedWhenTheBoxLosesTheFocus) {
     const struct {
         const char* typed;
         const char* after;
-    } cases[] = {{"1", "2"},   {"0", "2"},   {"-5", "2"},  {".5", "2"}, {"ab", "2"},
-                 {"", "2"},    {"33", "32"}, {"99", "32"}, {"2", "2"},  {"16", "16"},
-                 {"32", "32"}, {"07", "07"}, {"5a", "2"},  {" 9", " 9"}};
+    } cases[] = {{"1", "2"},   {"0", "2"},   {"-5", "2"}, {".5", "2"},  {"ab", "2"},  {"", "2"},
+                 {"33", "32"}, {"99", "32"}, {"2", "2"},  {"16", "16"}, {"32", "32"}, {"07", "07"},
+                 {"5a", "5a"}, {" 9", " 9"}, {"a5", "2"}, {"1.", "2"},  {"+3", "+3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         w.txtMaxPlayers->setFocus();
