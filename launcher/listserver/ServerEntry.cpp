@@ -1,5 +1,7 @@
 #include "listserver/ServerEntry.h"
 
+#include "listserver/modParseString.h"
+
 #include <array>
 
 namespace {
@@ -17,16 +19,6 @@ std::optional<QString> Mid(QStringView line, qsizetype start, qsizetype length) 
     if (start > line.size())
         return QString();
     return line.sliced(start - 1).left(length).toString();
-}
-
-QString TrimBlanks(QStringView text) {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text[from] == u' ')
-        ++from;
-    while (to > from && text[to - 1] == u' ')
-        --to;
-    return text.sliced(from, to - from).toString();
 }
 
 struct TypeWord {

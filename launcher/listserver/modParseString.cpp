@@ -67,3 +67,13 @@ int SplitText(QStringView text, QList<QString>& pieces, QStringView delimiters) 
     pieces.resize(i + 1);
     return static_cast<int>(i + 1);
 }
+
+QString TrimBlanks(QStringView text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text[from] == u' ')
+        ++from;
+    while (to > from && text[to - 1] == u' ')
+        --to;
+    return text.sliced(from, to - from).toString();
+}

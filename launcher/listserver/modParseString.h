@@ -15,3 +15,5 @@ bool TakePiece(QStringView& remaining, QString& piece, QStringView delimiters);
 // Splits text into pieces and returns their count. The list starts with room for 51 pieces,
 // doubles whenever it is full and is cut to the count at the end.
 int SplitText(QStringView text, QList<QString>& pieces, QStringView delimiters);
+// The text without the blanks at either end (blanks only, unlike QString::trimmed).
+QString TrimBlanks(QStringView text);

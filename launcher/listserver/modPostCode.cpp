@@ -1,5 +1,7 @@
 #include "listserver/modPostCode.h"
 
+#include "listserver/modParseString.h"
+
 #include <QStringEncoder>
 
 QString ModeWord(int gameMode) {
@@ -20,14 +22,7 @@ QString ModeWord(int gameMode) {
 }
 
 QString ListingName(const QString& serverName, int gameMode) {
-    QString name = serverName.left(22).leftJustified(22, u' ') + ModeWord(gameMode);
-    qsizetype from = 0;
-    qsizetype to = name.size();
-    while (from < to && name[from] == u' ')
-        ++from;
-    while (to > from && name[to - 1] == u' ')
-        --to;
-    return name.sliced(from, to - from);
+    return TrimBlanks(serverName.left(22).leftJustified(22, u' ') + ModeWord(gameMode));
 }
 
 QByteArray ListingRecord(const QString& listingName) {

@@ -1,5 +1,6 @@
 #include "registry/WineRegistry.h"
 
+#include "registry/AnsiText.h"
 #include "registry/WineServer.h"
 
 #include <QDateTime>
@@ -7,8 +8,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <cstring>
 
@@ -24,12 +23,7 @@ bool isStringKind(std::uint32_t kind) {
 }
 
 QString fromAnsi(const char* data, std::size_t count) {
-    return QStringDecoder("windows-1252")
-        .decode(QByteArrayView(data, static_cast<qsizetype>(count)));
-}
-
-QByteArray toAnsi(const QString& text) {
-    return QStringEncoder("windows-1252").encode(text);
+    return reg::fromAnsi(QByteArrayView(data, static_cast<qsizetype>(count)));
 }
 
 QString fromUtf16(const QByteArray& data) {

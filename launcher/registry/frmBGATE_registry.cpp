@@ -1,5 +1,6 @@
 // The launcher window's side of the game's settings: the registry check and the offer to
 // rewrite the list server entries at start-up, and the level picker.
+#include "registry/AnsiText.h"
 #include "registry/Registry.h"
 #include "registry/modAltReg.h"
 #include "shell/LauncherSettings.h"
@@ -9,18 +10,10 @@
 #include "ui/frmBrowse.h"
 
 #include <QLineEdit>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
-// The game's registry holds its texts in its 8-bit code page.
 std::string toAnsi(const QString& text) {
-    return QByteArray(QStringEncoder("windows-1252").encode(text)).toStdString();
-}
-
-QString fromAnsi(const std::string& bytes) {
-    return QStringDecoder("windows-1252")
-        .decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return reg::toAnsi(text).toStdString();
 }
 } // namespace
 
@@ -30,7 +23,7 @@ void frmBGATE::CheckGameRegistry() {
     altReg_ = std::make_shared<reg::modAltReg>(*services_.registry,
                                                toAnsi(LauncherSettings::primaryListServer()),
                                                toAnsi(LauncherSettings::secondaryListServer()));
-    txtServerName->setText(fromAnsi(altReg_->CheckGameRegistry()));
+    txtServerName->setText(reg::fromAnsi(altReg_->CheckGameRegistry()));
 }
 
 void frmBGATE::OfferListServerUpdate() {

@@ -8,14 +8,8 @@
 #include <QPainter>
 #include <QUrl>
 
-void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
-    QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
-
 void LinkLabel::mouseMoveEvent(QMouseEvent* event) {
-    QLabel::mouseMoveEvent(event);
+    ClickLabel::mouseMoveEvent(event);
     // Taken here: passed on, the page under the label would switch the colours back at once.
     event->accept();
     Q_EMIT mouseMoved();

@@ -1,22 +1,22 @@
 #pragma once
 // The About page: painted thanks, version and credits, and the link to the makers' web site.
+#include "shell/Controls.h"
+
 #include <QLabel>
 #include <QWidget>
 
 class MessageBoxes;
 
-// The link label: reports clicks and the mouse moving over it.
-class LinkLabel : public QLabel {
+// The link label: a label that reports clicks, and the mouse moving over it too.
+class LinkLabel : public ClickLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    using ClickLabel::ClickLabel;
 
 Q_SIGNALS:
-    void clicked();
     void mouseMoved();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 };
 
