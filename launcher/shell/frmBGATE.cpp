@@ -99,6 +99,16 @@ QLabel* hiddenPicture(QWidget* parent, const char* name, const char* file) {
     return l;
 }
 
+// Tab moves through the controls in the order given.
+void tabChain(std::initializer_list<QWidget*> order) {
+    QWidget* previous = nullptr;
+    for (QWidget* control : order) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 // What choosing a game mode puts on the server setup page.
 struct ModeRow {
     const char* level;
@@ -185,10 +195,7 @@ void frmBGATE::buildWindow() {
     connect(btnCancel, &QPushButton::clicked, this, &frmBGATE::btnCancel_Click);
 
     // Tab goes from the page to the button row.
-    setTabOrder(txtAddress, cmdAbout);
-    setTabOrder(cmdAbout, btnBack);
-    setTabOrder(btnBack, btnNext);
-    setTabOrder(btnNext, btnCancel);
+    tabChain({txtAddress, cmdAbout, btnBack, btnNext, btnCancel});
 }
 
 void frmBGATE::buildChoicePage() {
@@ -333,15 +340,8 @@ void frmBGATE::buildServerPage() {
     btnCopy = pictureButton<QPushButton>(page, "btnCopy", {296, 208, 25, 21}, "copy",
                                          QStringLiteral("Copy your IP addres to the clipboard."));
 
-    setTabOrder(optMode[4], txtServerName);
-    setTabOrder(txtServerName, chkList);
-    setTabOrder(chkList, txtMaxPlayers);
-    setTabOrder(txtMaxPlayers, chkLocal);
-    setTabOrder(chkLocal, txtLocalPlayers);
-    setTabOrder(txtLocalPlayers, txtPoints);
-    setTabOrder(txtPoints, txtLevelFile);
-    setTabOrder(txtLevelFile, btnLevel);
-    setTabOrder(btnLevel, btnCopy);
+    tabChain({optMode[4], txtServerName, chkList, txtMaxPlayers, chkLocal, txtLocalPlayers,
+              txtPoints, txtLevelFile, btnLevel, btnCopy});
 }
 
 void frmBGATE::buildConnectPage() {
