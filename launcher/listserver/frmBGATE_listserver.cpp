@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 namespace {
@@ -29,6 +30,20 @@ constexpr int kMaxReplyLines = 26623;
 int SelectedRow(const QListWidget* list) {
     const QList<QListWidgetItem*> selected = list->selectedItems();
     return selected.isEmpty() ? -1 : list->row(selected.front());
+}
+
+// A press, release or drag where the column has no row would clear its selection, which the
+// click handling would pass on to all five columns and to the address box; such a click
+// selects no row and so changes nothing.
+bool IsMouseOnNoRow(const QListWidget* list, const QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove)
+        return false;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton)
+        return false;
+    return !list->indexAt(mouse->position().toPoint()).isValid();
 }
 
 } // namespace
@@ -49,10 +64,14 @@ void frmBGATE::SetUpListServer() {
 
     auto* columnWatcher = new EventWatcher(
         [this](QObject* watched, QEvent* event) {
-            if (event->type() == QEvent::MouseMove)
-                for (int k = 0; k < 6; ++k)
-                    if (watched == lstServerList[k]->viewport())
-                        lstServerList_MouseMove(k);
+            for (int k = 0; k < 6; ++k) {
+                QListWidget* list = lstServerList[k];
+                if (watched != list->viewport())
+                    continue;
+                if (event->type() == QEvent::MouseMove)
+                    lstServerList_MouseMove(k);
+                return IsMouseOnNoRow(list, event);
+            }
             return false;
         },
         this);

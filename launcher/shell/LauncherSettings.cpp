@@ -1,23 +1,17 @@
 #include "shell/LauncherSettings.h"
 
+#include "shell/SettingsStore.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QSettings>
 
 namespace {
 QString read(const char* key, const QString& fallback) {
-    QSettings store("BGATE", "BGATE");
-    return LauncherSettings::StoredText(
-        store.value(QStringLiteral("Settings/") + QLatin1String(key), fallback));
+    return SettingsStore().value(QStringLiteral("Settings"), QLatin1String(key)).value_or(fallback);
 }
 } // namespace
 
 namespace LauncherSettings {
-QString StoredText(const QVariant& value) {
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return value.toString();
-}
 
 QString primaryListServer() {
     return read("PrimaryListServer", QStringLiteral("list.jj2.plus"));

@@ -1,5 +1,7 @@
 #include "shell/Options.h"
 
+#include "shell/IniText.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -36,20 +38,7 @@ bool storeIsMalformed(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false; // a missing store is not a malformed one
-    QByteArray text = file.readAll();
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3); // a byte-order mark, which the store itself reads past
-    for (const QByteArray& raw : text.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
-            continue;
-        if (line.startsWith('[') ? !line.endsWith(']') : !line.contains('='))
-            return true;
-        for (const char c : line)
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
-                return true;
-    }
-    return false;
+    return IniText(file.readAll()).malformed();
 }
 
 QString CheckedMaxPlayers(const QString& text) {

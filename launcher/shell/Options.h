@@ -12,9 +12,7 @@ std::optional<int> toggleState(const QString& text);
 int difficultyButton(const QString& text);
 // Whether a stored "Spy" text checks the spy window box: only 1 does.
 bool spyChecked(const QString& text);
-// Whether the store file has lines that are neither sections, keys nor comments. Such a store
-// gives the defaults; the settings library's own error report cannot be relied on here, since
-// it is made only by the first reader of a file in a process.
+// Whether the store file has lines that are neither sections, keys nor comments.
 bool storeIsMalformed(const QString& fileName);
 // The max-players box's text after its check: a text whose leading number is not above 1, or
 // that has no leading number at all, becomes "2"; one above 32 becomes "32"; any other text

@@ -5,6 +5,7 @@
 #include "shell/LauncherSettings.h"
 #include "shell/MessageBoxes.h"
 #include "shell/Options.h"
+#include "shell/SettingsStore.h"
 #include "shell/SingleInstance.h"
 #include "ui/AboutPage.h"
 #include "ui/modDAV3D.h"
@@ -23,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -455,14 +455,10 @@ bool frmBGATE::CheckSingleCopy() {
 }
 
 void frmBGATE::LoadOptions() {
-    QSettings store(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
-    // A store that cannot be read or is malformed gives the defaults for every key.
-    const bool readable =
-        store.status() == QSettings::NoError && !Options::storeIsMalformed(store.fileName());
+    // Each key is read on its own: a line of the store that cannot be read costs only itself.
+    const SettingsStore store;
     const auto read = [&](const char* key, const QString& fallback) {
-        const QString path = QStringLiteral("Options/") + QLatin1String(key);
-        return readable && store.contains(path) ? LauncherSettings::StoredText(store.value(path))
-                                                : fallback;
+        return store.value(QStringLiteral("Options"), QLatin1String(key)).value_or(fallback);
     };
     const auto applyToggle = [](ToggleButton* toggle, const QString& text) {
         if (const auto state = Options::toggleState(text))
@@ -486,27 +482,27 @@ void frmBGATE::LoadOptions() {
 }
 
 void frmBGATE::SaveOptions() {
-    QSettings store(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
-    // Writing keeps every key the store could read but drops its unreadable lines: keep the
-    // whole malformed file beside it, so nothing of it is lost.
-    if (Options::storeIsMalformed(store.fileName())) {
+    SettingsStore store;
+    // The write drops the store's unreadable lines: keep the whole malformed file beside it,
+    // so nothing of it is lost.
+    if (store.malformed()) {
         const QString kept = store.fileName() + QStringLiteral(".malformed");
         QFile::remove(kept);
         QFile::copy(store.fileName(), kept);
     }
-    store.beginGroup(QStringLiteral("Options"));
-    store.setValue(QStringLiteral("TSF"), QString::number(chkTSF->value()));
-    store.setValue(QStringLiteral("Exit"), QString::number(chkOpen->value()));
-    store.setValue(QStringLiteral("MaxPlayers"), txtMaxPlayers->text());
-    store.setValue(QStringLiteral("LocalPlayers"), txtLocalPlayers->text());
-    store.setValue(QStringLiteral("Public"), QString::number(chkList->value()));
-    store.setValue(QStringLiteral("ServerName"), txtServerName->text());
-    store.setValue(QStringLiteral("WhichServer"), LauncherSettings::primaryListServer());
-    store.setValue(QStringLiteral("Coop"), Options::difficultyText(SelectedDifficulty()));
-    store.setValue(QStringLiteral("Spy"),
-                   chkSpy->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    store.endGroup();
-    store.sync();
+    const auto number = [](int value) { return QString::number(value); };
+    store.write(QStringLiteral("Options"),
+                {
+                    {QStringLiteral("TSF"), number(chkTSF->value())},
+                    {QStringLiteral("Exit"), number(chkOpen->value())},
+                    {QStringLiteral("MaxPlayers"), txtMaxPlayers->text()},
+                    {QStringLiteral("LocalPlayers"), txtLocalPlayers->text()},
+                    {QStringLiteral("Public"), number(chkList->value())},
+                    {QStringLiteral("ServerName"), txtServerName->text()},
+                    {QStringLiteral("WhichServer"), LauncherSettings::primaryListServer()},
+                    {QStringLiteral("Coop"), Options::difficultyText(SelectedDifficulty())},
+                    {QStringLiteral("Spy"), number(chkSpy->isChecked() ? 1 : 0)},
+                });
 }
 
 void frmBGATE::Unload() {

@@ -149,6 +149,48 @@ TEST_F(ServerList, ClicksMovesAndDoubleClicksWorkOnRows) {
     EXPECT_EQ(starter.starts[2].second, "-CONNECT 192.0.2.2 -nospy");
 }
 
+TEST_F(ServerList, AClickWhereThereIsNoRowChangesNothing) {
+    startServer().setListReply("192.0.2.1:10052 public ctf 1.23   0 [0/1] One\r\n"
+                               "192.0.2.2:10052 public ctf 1.23   0 [0/1] Two\r\n");
+    openWindow();
+    enterConnectPage();
+    QTRY_COMPARE_WITH_TIMEOUT(window->lstServerList[0]->count(), 2, 10000);
+    QListWidget* names = window->lstServerList[0];
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                      names->visualItemRect(names->item(1)).center());
+    ASSERT_EQ(window->txtAddress->text(), "192.0.2.2");
+
+    const auto belowTheRows = [](QListWidget* list) {
+        return QPoint(list->viewport()->width() / 2, list->viewport()->height() - 3);
+    };
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        QListWidget* list = window->lstServerList[k];
+        ASSERT_FALSE(list->indexAt(belowTheRows(list)).isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, belowTheRows(list));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, belowTheRows(list));
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(window->lstServerList[i]->currentRow(), 1) << i;
+        EXPECT_EQ(window->txtAddress->text(), "192.0.2.2");
+    }
+    EXPECT_TRUE(starter.starts.empty()); // a double-click on no row joins nothing
+
+    // A typed address survives a click on no row, and a drag from a row off the rows.
+    window->txtAddress->setText("typed.example");
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, belowTheRows(names));
+    EXPECT_EQ(window->txtAddress->text(), "typed.example");
+    const QPoint first = names->visualItemRect(names->item(0)).center();
+    QTest::mousePress(names->viewport(), Qt::LeftButton, {}, first);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(belowTheRows(names)),
+                     names->viewport()->mapToGlobal(QPointF(belowTheRows(names))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(names->viewport(), &drag);
+    QTest::mouseRelease(names->viewport(), Qt::LeftButton, {}, belowTheRows(names));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(window->lstServerList[i]->currentRow(), 0) << i;
+    EXPECT_EQ(window->txtAddress->text(), "192.0.2.1");
+}
+
 TEST_F(ServerList, RefusedOrUnreachableListServersShowNothing) {
     for (const QString& host : {address.toString(), QStringLiteral("255.255.255.255")}) {
         setSetting("Settings/PrimaryListServer", host);

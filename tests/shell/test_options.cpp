@@ -2,11 +2,13 @@
 #include "support/LauncherFixture.h"
 
 #include "shell/Controls.h"
+#include "shell/IniText.h"
 #include "shell/LauncherSettings.h"
 #include "shell/Options.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -152,26 +154,57 @@ TEST_F(OptionsTest, EveryWayOfClosingSaves) {
     }
 }
 
-TEST_F(OptionsTest, AMalformedStoreGivesTheDefaultsAndKeepsItsOtherLines) {
-    QDir().mkpath(storeDir.path() + "/BGATE");
-    QFile file(storePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const QByteArray garbage("[Options]\nMaxPlayers=7\n[Settings\n\x01\x02\xff=\n[Settings]\n"
-                             "GameRunner=keep-me\n");
-    file.write(garbage);
-    file.close();
+void writeFile(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+TEST_F(OptionsTest, AnUnreadableLineCostsOnlyItself) {
+    const QByteArray garbage("[Options]\nMaxPlayers=7\n[Settings\n\x01\x02\xff=\nSpy=1\n"
+                             "just words\n[Settings]\nGameRunner=keep-me\n[Options]\nCoop=2\n");
+    writeFile(storePath(), garbage);
     frmBGATE& w = launcher();
-    EXPECT_EQ(w.txtMaxPlayers->text(), "16");
+    EXPECT_EQ(w.txtMaxPlayers->text(), "7");
+    EXPECT_TRUE(w.optDifficulty[3]->isChecked());
+    EXPECT_FALSE(w.chkSpy->isChecked()); // under a header that cannot be read
+    EXPECT_EQ(LauncherSettings::gameRunner(), "keep-me");
     w.btnCancel->click();
-    QFile back(storePath());
-    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
-    const QByteArray after = back.readAll();
+    const QByteArray after = readFile(storePath());
     EXPECT_TRUE(after.contains("GameRunner=keep-me")) << after.constData();
-    EXPECT_TRUE(after.contains("MaxPlayers=16")) << after.constData();
-    QFile kept(storePath() + ".malformed");
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), garbage);
+    EXPECT_TRUE(after.contains("MaxPlayers=7")) << after.constData();
+    EXPECT_TRUE(after.contains("Coop=2")) << after.constData();
+    EXPECT_EQ(readFile(storePath() + ".malformed"), garbage);
     EXPECT_FALSE(Options::storeIsMalformed(storePath())); // the rewritten store reads cleanly
+}
+
+TEST_F(OptionsTest, ShutdownLeavesTheSettingsAndCommentsAsWritten) {
+    const QByteArray settings("; my launcher\r\n[Settings]\r\nPrimaryListServer=127.255.255.254\r\n"
+                              "GameDirectory=/games/Jazz,2\r\n"
+                              "# the runner\r\nGameRunner = wine , --debug\r\n"
+                              "WebSite=\"quoted, value\"\r\nWinePrefix=C:\\odd\\path\r\n\r\n");
+    writeFile(storePath(), settings + "[Options]\r\nServerName=Tom, Jerry\r\n; keep\r\n");
+    EXPECT_EQ(LauncherSettings::gameDirectory(), "/games/Jazz,2");
+    EXPECT_EQ(LauncherSettings::gameRunner(), "wine , --debug");
+    EXPECT_EQ(LauncherSettings::webSite(), "quoted, value");
+    EXPECT_EQ(LauncherSettings::winePrefix(), "C:\\odd\\path");
+    frmBGATE& w = launcher();
+    EXPECT_EQ(w.txtServerName->text(), "Tom, Jerry");
+    w.txtServerName->setText(" Tom; \"Jerry\" ");
+    w.btnCancel->click();
+    const QByteArray after = readFile(storePath());
+    EXPECT_TRUE(after.startsWith(settings + "[Options]\r\nServerName=\" Tom; \\\"Jerry\\\" \"\r\n"
+                                            "TSF=0\r\n"))
+        << after.constData();
+    EXPECT_TRUE(after.endsWith("Spy=0\r\n; keep\r\n")) << after.constData();
+    EXPECT_EQ(stored("Options/ServerName"), " Tom; \"Jerry\" "); // the library reads it too
+    EXPECT_EQ(launcher().txtServerName->text(), " Tom; \"Jerry\" ");
 }
 
 TEST(OptionsMapping, MaxPlayersReadsTheLeadingNumber) {
@@ -209,15 +242,44 @@ TEST(OptionsMapping, MalformedStores) {
     EXPECT_FALSE(Options::storeIsMalformed(dir.filePath("missing.conf")));
 }
 
-TEST_F(OptionsTest, HandWrittenTextsWithCommasReadWhole) {
-    QDir().mkpath(storeDir.path() + "/BGATE");
-    QFile file(storePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Settings]\nGameDirectory=/home/me/Jazz Jackrabbit 2, Secret Files\n"
-               "[Options]\nServerName=Tom, Jerry\n");
-    file.close();
-    EXPECT_EQ(LauncherSettings::gameDirectory(), "/home/me/Jazz Jackrabbit 2, Secret Files");
-    EXPECT_EQ(launcher().txtServerName->text(), "Tom, Jerry");
+TEST(IniTextTest, ValuesReadAsWritten) {
+    const IniText text("\xEF\xBB\xBF[Options]\nA=1\n B = two words \nC=\"x, \\\"y\\\" \\\\\"\n"
+                       "D=a,b\nE=\nF\n[Other]\nA=2\n[Broken\nG=3\n[Options]\nH=\"\n");
+    EXPECT_EQ(text.value(u"Options", u"A"), "1");
+    EXPECT_EQ(text.value(u"Options", u"B"), "two words");
+    EXPECT_EQ(text.value(u"Options", u"C"), "x, \"y\" \\");
+    EXPECT_EQ(text.value(u"Options", u"D"), "a,b");
+    EXPECT_EQ(text.value(u"Options", u"E"), "");
+    EXPECT_EQ(text.value(u"Options", u"F"), std::nullopt);
+    EXPECT_EQ(text.value(u"Other", u"A"), "2");
+    EXPECT_EQ(text.value(u"Broken", u"G"), std::nullopt);
+    EXPECT_EQ(text.value(u"Options", u"G"), std::nullopt);
+    EXPECT_EQ(text.value(u"Options", u"H"), "\"");
+    EXPECT_TRUE(text.malformed());
+}
+
+TEST(IniTextTest, WritesChangeOnlyTheirKeys) {
+    const struct {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"", "[Options]\nA=1\nB=x y\n"},
+        {"[Settings]\nW=a,b", "[Settings]\nW=a,b\n\n[Options]\nA=1\nB=x y\n"},
+        {"[Options]\nB=old\n\n[Settings]\nW=a,b\n", "[Options]\nB=x y\nA=1\n\n[Settings]\nW=a,b\n"},
+        {"[Options]\r\n;c\r\nA=0", "[Options]\r\n;c\r\nA=1\r\nB=x y\r\n"},
+        {"\xEF\xBB\xBF[Options]\nbad line\nA=0\n[Options]\nA=9\n",
+         "\xEF\xBB\xBF[Options]\nA=1\nB=x y\n[Options]\nA=1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        EXPECT_EQ(IniText(c.before).withValues("Options", {{"A", "1"}, {"B", "x y"}}),
+                  QByteArray(c.after));
+    }
+    for (const char* value : {"", "plain", " lead", "trail ", "a,b", "a;b", "a=b", "@x", "q\"",
+                              "back\\slash", "tab\there"}) {
+        const IniText written(IniText().withValues("S", {{"K", QString::fromUtf8(value)}}));
+        EXPECT_EQ(written.value(u"S", u"K"), QString::fromUtf8(value)) << value;
+    }
 }
 
 TEST_F(OptionsTest, StoredEditionFilterFetchesAtStartUp) {
