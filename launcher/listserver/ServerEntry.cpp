@@ -39,14 +39,14 @@ constexpr std::array<TypeWord, 4> kTypeWords{{
 struct ListedType {
     QStringView word;
     QStringView type;
-    qsizetype modeWordLength;
+    QStringView modeWord; // appended by the launcher; empty when none is removed
 };
 constexpr std::array<ListedType, 5> kListedTypes{{
-    {u"race", u"Race", 5},
-    {u"coop", u"Coop", 5},
-    {u"ctf", u"CTF", 0},
-    {u"battle", u"Battle", 7},
-    {u"treasure", u"Treas", 9},
+    {u"race", u"Race", u" Race"},
+    {u"coop", u"Coop", u" Coop"},
+    {u"ctf", u"CTF", u""},
+    {u"battle", u"Battle", u" Battle"},
+    {u"treasure", u"Treas", u" Treasure"},
 }};
 
 constexpr QStringView kCaptureModeWord = u" Capture";
@@ -98,13 +98,13 @@ std::optional<ServerEntry> AddServerEntry(QStringView line, bool tsfPressed) {
     }
     const bool listed = found && found->word == u"unknown";
     const qsizetype v = found ? w + found->word.size() + 1 : 0;
-    qsizetype modeWordLength = 0;
+    QStringView modeWord;
     if (listed) {
         const QString lowerName = rawName.toString().toLower();
         for (const ListedType& t : kListedTypes) {
             if (lowerName.contains(t.word)) {
                 entry.type = t.type.toString();
-                modeWordLength = t.modeWordLength;
+                modeWord = t.modeWord;
                 break;
             }
         }
@@ -133,13 +133,18 @@ std::optional<ServerEntry> AddServerEntry(QStringView line, bool tsfPressed) {
         entry.players = QStringLiteral("[?\?/?\?]");
         entry.uptime = QStringLiteral("??");
         // Capture The Flag servers of this launcher carry the mode word " Capture".
-        if (entry.name.endsWith(kCaptureModeWord)) {
+        if (entry.name.endsWith(kCaptureModeWord) || entry.name == kCaptureModeWord.sliced(1)) {
             entry.type = QStringLiteral("CTF");
-            modeWordLength = kCaptureModeWord.size();
+            modeWord = kCaptureModeWord;
         }
-        if (entry.name.size() < modeWordLength)
+        // A server announced without a name is listed under its mode word alone, which has
+        // lost its blank to the trim: such a server has an empty name.
+        if (!modeWord.isEmpty() && entry.name == modeWord.sliced(1))
+            entry.name.clear();
+        else if (entry.name.size() < modeWord.size())
             return std::nullopt;
-        entry.name.chop(modeWordLength);
+        else
+            entry.name.chop(modeWord.size());
     }
     return entry;
 }

@@ -1,4 +1,5 @@
 #include "listserver/ServerEntry.h"
+#include "listserver/modPostCode.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,20 @@ INSTANTIATE_TEST_SUITE_P(
                   E("Lobby", "", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
         EntryCase{"listed name shorter than its mode word", "1.2.3.4:1 public unknown x [0/0] race",
                   false, kSkipped},
+        // A server announced with an empty name is listed as its mode word alone.
+        EntryCase{"listed Race without a name", "1.2.3.4:1 public unknown x [0/0] Race", false,
+                  E("", "Race", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
+        EntryCase{"listed Coop without a name", "1.2.3.4:1 public unknown x [0/0] Coop", false,
+                  E("", "Coop", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
+        EntryCase{"listed Battle without a name", "1.2.3.4:1 public unknown x [0/0] Battle", false,
+                  E("", "Battle", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
+        EntryCase{"listed Treasure without a name", "1.2.3.4:1 public unknown x [0/0] Treasure",
+                  false, E("", "Treas", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
+        EntryCase{"listed Capture without a name", "1.2.3.4:1 public unknown x [0/0] Capture",
+                  false, E("", "CTF", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
+        EntryCase{"listed without a name, blanks and bars round the word",
+                  "1.2.3.4:1 public unknown x [0/0]  |Battle| ", false,
+                  E("", "Battle", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
         // Lines the position arithmetic cannot serve.
         EntryCase{"no colon", "1.2.3.4 public ctf 1.23   u [1/2] N", false, kSkipped},
         EntryCase{"no [", "1.2.3.4:5 public ctf 1.23   u 1/2] N", false, kSkipped},
@@ -141,4 +156,22 @@ TEST(IsPlainHostAddress, AcceptsNamesAndDottedAddresses) {
     EXPECT_FALSE(IsPlainHostAddress(QString(254, u'a')));
 }
 
+} // namespace
+
+namespace {
+// What the launcher announces comes back from a list as the name and mode it was hosted with.
+TEST(AddServerEntry, ReadsBackEveryListingName) {
+    const char* types[5] = {"Race", "Coop", "Battle", "CTF", "Treas"};
+    for (int mode = 0; mode < 5; ++mode) {
+        for (const QString& name : {QString(), QStringLiteral("Rabbit Hole"), QString(21, u'n')}) {
+            SCOPED_TRACE(std::to_string(mode) + " " + name.toStdString());
+            const auto entry = AddServerEntry(
+                QStringLiteral("1.2.3.4:10052 public unknown x [0/0] ") + ListingName(name, mode),
+                false);
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(entry->name.trimmed(), name);
+            EXPECT_EQ(entry->type, QLatin1String(types[mode]));
+        }
+    }
+}
 } // namespace
