@@ -4,12 +4,22 @@
 
 #include <QTcpSocket>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 struct WinsockError {
     int number;
     const char* description;
 };
+
+constexpr WinsockError kConnectionReset{10054, "Connection reset by the peer"};
 
 WinsockError ToWinsockError(QAbstractSocket::SocketError error) {
     switch (error) {
@@ -26,7 +36,7 @@ WinsockError ToWinsockError(QAbstractSocket::SocketError error) {
     case QAbstractSocket::SocketResourceError:
         return {10055, "No buffer space is available"};
     case QAbstractSocket::RemoteHostClosedError:
-        return {10054, "Connection reset by the peer"};
+        return kConnectionReset;
     default:
         return {10053, "Connection is aborted due to timeout or other failure"};
     }
@@ -99,7 +109,40 @@ QString Winsock::LocalIP() const {
     return m_localIP ? m_localIP() : QString();
 }
 
+void Winsock::watchForReset(QTcpSocket* socket) {
+#ifdef Q_OS_LINUX
+    // Qt reads a reset as the peer's orderly close. A second descriptor of the same socket
+    // outlives Qt's own and still tells, once Qt has seen the end, how the connection ended.
+    m_resetWatch = fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+#else
+    Q_UNUSED(socket);
+#endif
+}
+
+bool Winsock::peerReset() const {
+#ifdef Q_OS_LINUX
+    if (m_resetWatch < 0)
+        return false;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    // An orderly close leaves our side waiting to close; a reset leaves nothing.
+    return getsockopt(m_resetWatch, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+           info.tcpi_state == TCP_CLOSE;
+#else
+    return false;
+#endif
+}
+
+void Winsock::stopWatchingForReset() {
+#ifdef Q_OS_LINUX
+    if (m_resetWatch >= 0)
+        ::close(m_resetWatch);
+    m_resetWatch = -1;
+#endif
+}
+
 void Winsock::dropSocket() {
+    stopWatchingForReset();
     if (!m_socket)
         return;
     QTcpSocket* socket = m_socket;
@@ -113,6 +156,7 @@ void Winsock::onConnected(QTcpSocket* socket) {
     if (socket != m_socket || m_state != State::Connecting)
         return;
     m_state = State::Connected;
+    watchForReset(socket);
     Q_EMIT Connected();
 }
 
@@ -130,6 +174,14 @@ void Winsock::onDisconnected(QTcpSocket* socket) {
         onReadyRead(socket);
         if (socket != m_socket)
             return;
+    }
+    const bool reset = peerReset();
+    stopWatchingForReset();
+    if (reset) {
+        m_state = State::Failed;
+        Q_EMIT Error(static_cast<qint16>(kConnectionReset.number),
+                     QString::fromLatin1(kConnectionReset.description));
+        return;
     }
     m_state = State::PeerClosed;
     Q_EMIT Closed();

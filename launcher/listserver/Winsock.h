@@ -52,6 +52,9 @@ private:
     void onDisconnected(QTcpSocket* socket);
     void onError(QTcpSocket* socket);
     void dropSocket();
+    void watchForReset(QTcpSocket* socket);
+    bool peerReset() const;
+    void stopWatchingForReset();
 
     QTcpSocket* m_socket = nullptr;
     State m_state = State::Closed;
@@ -60,4 +63,5 @@ private:
     std::optional<QStringEncoder> m_encoder;
     std::optional<QStringDecoder> m_decoder;
     std::function<QString()> m_localIP;
+    int m_resetWatch = -1; // Linux: a second descriptor of the connected socket
 };

@@ -29,13 +29,15 @@ struct RecordedBox {
     MessageBoxes::Icon icon;
     QString title;
     QString text;
+    QWidget* parent = nullptr; // the window the box stands over
+    bool parentShown = false;  // whether that window was shown when the box came
 };
 
 class RecordingMessages : public MessageBoxes {
 public:
-    Answer show(QWidget*, Icon icon, Buttons buttons, const QString& title,
+    Answer show(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
                 const QString& text) override {
-        boxes.push_back({icon, title, text});
+        boxes.push_back({icon, title, text, parent, parent && parent->isVisible()});
         return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
     }
     std::vector<RecordedBox> boxes;

@@ -104,6 +104,32 @@ TEST_F(Listing, TheServerEndingTheListingChangesTheWindowsText) {
     QTRY_VERIFY_WITH_TIMEOUT(listedAgain, 10000);
 }
 
+TEST_F(Listing, AResetWhileListedShowsTheWinsockBoxOverTheListingWindow) {
+    startServer();
+    openWindow();
+    enterServerPage("Untitled", 0);
+    bool stillShown = false;
+    whenListed([&] { return server->listings().value(0).received.size() >= 96; },
+               [&] {
+                   server->resetListings();
+                   whenListed([&] { return !messages.boxes.empty(); },
+                              [&] {
+                                  stillShown = window->UnList->isVisible();
+                                  window->UnList->cmdUnList->click();
+                              });
+               });
+    window->btnNext->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!messages.boxes.empty() && !window->UnList->isVisible(), 10000);
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].icon, MessageBoxes::Icon::Critical);
+    EXPECT_EQ(messages.boxes[0].text, "Winsock error #10054occurred.\r\nA description of this "
+                                      "error is:Connection reset by the peer");
+    EXPECT_EQ(messages.boxes[0].parent, window->UnList);
+    EXPECT_TRUE(messages.boxes[0].parentShown);
+    EXPECT_TRUE(stillShown); // the listing window stays until Stop Server
+    EXPECT_EQ(window->Winsock2->state(), Winsock::State::Closed);
+}
+
 TEST_F(Listing, AFailedAnnounceShowsTheWinsockBoxAndBlocksTheNextUntilShiftAltK) {
     // No list server listens on this address: the connect is refused.
     openWindow();
@@ -115,6 +141,7 @@ TEST_F(Listing, AFailedAnnounceShowsTheWinsockBoxAndBlocksTheNextUntilShiftAltK)
     EXPECT_EQ(messages.boxes[0].text, "Winsock error #10061occurred.\r\nA description of this "
                                       "error is:Connection is forcefully rejected");
     EXPECT_FALSE(window->UnList->isVisible());
+    EXPECT_EQ(messages.boxes[0].parent, window.get());
     EXPECT_EQ(window->Winsock2->state(), Winsock::State::Failed);
 
     // The connection has not been closed: the next start shows the launch error box.

@@ -191,6 +191,24 @@ TEST_F(ServerList, AClickWhereThereIsNoRowChangesNothing) {
     EXPECT_EQ(window->txtAddress->text(), "192.0.2.1");
 }
 
+TEST_F(ServerList, AFetchThatThePeerResetsLeavesTheListEmpty) {
+    FakeListServer::ListBehaviour behaviour;
+    behaviour.reply = kReply;
+    behaviour.resetAfterReply = true;
+    startServer().setListBehaviour(behaviour);
+    openWindow();
+    enterConnectPage();
+    QTRY_COMPARE_WITH_TIMEOUT(window->Winsock1->state(), Winsock::State::Failed, 10000);
+    QTest::qWait(100);
+    EXPECT_EQ(window->lstServerList[0]->count(), 0); // a partial list is not shown as complete
+    EXPECT_TRUE(messages.boxes.empty());
+    // The same reply closed in order fills the list.
+    behaviour.resetAfterReply = false;
+    server->setListBehaviour(behaviour);
+    window->cmdRefreshList->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window->lstServerList[0]->count(), 4, 10000);
+}
+
 TEST_F(ServerList, RefusedOrUnreachableListServersShowNothing) {
     for (const QString& host : {address.toString(), QStringLiteral("255.255.255.255")}) {
         setSetting("Settings/PrimaryListServer", host);

@@ -46,6 +46,30 @@ TEST_F(WinsockTest, GathersAReplyInManyPiecesUntilThePeerCloses) {
     EXPECT_TRUE(server->bytesReceivedOnList().isEmpty());
 }
 
+// Qt itself reads a reset as an orderly close ("The remote host closed the connection"); the
+// component tells them apart, so that a reset is the error it is.
+TEST_F(WinsockTest, APeerThatResetsIsTheErrorEventAfterItsData) {
+    FakeListServer::ListBehaviour behaviour;
+    behaviour.reply = "partial\r\n";
+    behaviour.resetAfterReply = true;
+    server->setListBehaviour(behaviour);
+    QString received;
+    QObject::connect(&sock, &Winsock::DataArrival, [&] { received += sock.GetData(); });
+    QSignalSpy closed(&sock, &Winsock::Closed);
+    QSignalSpy errors(&sock, &Winsock::Error);
+    ASSERT_TRUE(sock.Connect(server->address().toString(), 10057));
+    ASSERT_TRUE(errors.wait(10000));
+    EXPECT_EQ(errors.at(0).at(0).value<qint16>(), 10054);
+    EXPECT_EQ(errors.at(0).at(1).toString(), "Connection reset by the peer");
+    EXPECT_EQ(received, "partial\r\n");
+    QTest::qWait(100);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(sock.state(), Winsock::State::Failed);
+    sock.Close();
+    EXPECT_TRUE(sock.Connect(server->address().toString(), 10057)); // usable again
+}
+
 TEST_F(WinsockTest, ConnectFailsAtOnceUntilClosed) {
     server->setListReply("x\r\n");
     QSignalSpy closed(&sock, &Winsock::Closed);

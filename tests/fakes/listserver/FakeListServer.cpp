@@ -86,6 +86,18 @@ void FakeListServer::sendNext(QTcpSocket* socket, qsizetype offset) {
                            });
         return;
     }
+    if (m_behaviour.resetAfterReply) {
+        if (socket->bytesToWrite() > 0) {
+            const QPointer<QTcpSocket> guard(socket);
+            QTimer::singleShot(5, this, [this, guard, offset] {
+                if (guard)
+                    sendNext(guard, offset);
+            });
+            return;
+        }
+        Reset(socket);
+        return;
+    }
     if (m_behaviour.closeAfterReply) {
         Q_EMIT listReplyClosing();
         socket->disconnectFromHost();
@@ -130,6 +142,24 @@ void FakeListServer::closeListings() {
             socket->disconnect(this);
             socket->disconnectFromHost();
             socket->deleteLater();
+        }
+    }
+}
+
+void FakeListServer::Reset(QTcpSocket* socket) {
+    // Closing with a zero linger time sends a reset.
+    const linger now{1, 0};
+    setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void FakeListServer::resetListings() {
+    for (Listing& l : m_listings) {
+        if (l.socket && !l.closedByPeer) {
+            QTcpSocket* socket = l.socket;
+            socket->disconnect(this);
+            Reset(socket);
         }
     }
 }

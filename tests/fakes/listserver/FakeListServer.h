@@ -14,11 +14,12 @@ class FakeListServer : public QObject {
 public:
     // What a list connection gets.
     struct ListBehaviour {
-        QByteArray reply;            // sent first
-        int pieceSize = 0;           // 0: the reply in one write; else pieces of this many bytes
-        int pieceDelayMs = 0;        // pause between pieces
-        bool closeAfterReply = true; // false: the connection stays open after the reply
-        QByteArray endlessChunk;     // non-empty: after the reply, this chunk is sent forever
+        QByteArray reply;             // sent first
+        int pieceSize = 0;            // 0: the reply in one write; else pieces of this many bytes
+        int pieceDelayMs = 0;         // pause between pieces
+        bool closeAfterReply = true;  // false: the connection stays open after the reply
+        QByteArray endlessChunk;      // non-empty: after the reply, this chunk is sent forever
+        bool resetAfterReply = false; // the connection is reset, not closed, after the reply
     };
 
     // One connection on the listing port, with what it sent.
@@ -55,6 +56,10 @@ public:
     const QList<Listing>& listings() const { return m_listings; }
     // Closes every open listing connection from the server's side.
     void closeListings();
+    // Resets every open listing connection from the server's side.
+    void resetListings();
+    // Ends the connection with a reset instead of the orderly close.
+    static void Reset(QTcpSocket* socket);
 
     // The listing name in a complete record, or an empty string while it is incomplete.
     static QString NameOfRecord(const QByteArray& record, bool* complete = nullptr);
