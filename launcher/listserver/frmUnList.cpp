@@ -4,6 +4,7 @@
 #include "ui/modDAV3D.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -49,6 +50,8 @@ frmUnList::frmUnList(Winsock& listing, QWidget* launcher)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
+    // The About page shows this icon beside the launcher's.
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/unlist-32.png")));
     if (launcher)
         setFont(launcher->font());
     // The client area holds the button with the same margin as the text has on the left.

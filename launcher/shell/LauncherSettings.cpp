@@ -22,6 +22,13 @@ QString secondaryListServer() {
 QString webSite() {
     return read("WebSite", QStringLiteral("https://www.thornfield.example/"));
 }
+QUrl WebSiteUrl(const QString& setting) {
+    const QString text = setting.trimmed();
+    return QUrl(text.contains(QStringLiteral("://")) ? text : QStringLiteral("http://") + text);
+}
+QUrl webSiteUrl() {
+    return WebSiteUrl(webSite());
+}
 QString gameDirectory() {
     return read("GameDirectory", QCoreApplication::applicationDirPath());
 }

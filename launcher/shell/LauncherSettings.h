@@ -2,11 +2,16 @@
 // The launcher's own settings ([Settings] of the per-user store): read with their defaults,
 // never written by the launcher.
 #include <QString>
+#include <QUrl>
 
 namespace LauncherSettings {
 QString primaryListServer();
 QString secondaryListServer();
 QString webSite();
+// The web site setting as an address to open: one written without a scheme
+// ("www.example.org") is a web address all the same, opened as http.
+QUrl webSiteUrl();
+QUrl WebSiteUrl(const QString& setting);
 QString gameDirectory();
 QString gameRunner();
 QString winePrefix();

@@ -22,7 +22,7 @@ AboutPage::AboutPage(MessageBoxes& messages, int major, int minor, QWidget* pare
     setBackgroundRole(QPalette::Button);
     setMouseTracking(true);
 
-    const QString host = QUrl(LauncherSettings::webSite()).host();
+    const QString host = LauncherSettings::webSiteUrl().host();
     lines_ = {
         {QStringLiteral("Thanks for downloading Brindlegate!")},
         {QStringLiteral("Produced by the Thornfield team."), true},
@@ -111,7 +111,7 @@ void AboutPage::paintEvent(QPaintEvent*) {
 }
 
 void AboutPage::OpenWebSite() {
-    if (!QDesktopServices::openUrl(QUrl(LauncherSettings::webSite())))
+    if (!QDesktopServices::openUrl(LauncherSettings::webSiteUrl()))
         messages_.show(window(), MessageBoxes::Icon::Critical, MessageBoxes::Buttons::Ok,
                        QStringLiteral("Brindlegate"),
                        QStringLiteral("Error lauching web borwser."));

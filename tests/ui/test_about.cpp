@@ -1,6 +1,8 @@
 // The About page: its painted lines, the link's colours and opening the web site.
 #include "support/LauncherFixture.h"
 
+#include "listserver/frmUnList.h"
+#include "shell/LauncherSettings.h"
 #include "ui/AboutPage.h"
 
 #include <QApplication>
@@ -84,42 +86,94 @@ TEST_F(AboutTest, LinkColoursFollowTheMouse) {
     EXPECT_FALSE(w.wiz4->linkHovered());
 }
 
-// The desktop's open action runs xdg-open from the PATH; the test puts its own there.
+// The desktop's open action runs xdg-open from the PATH; the test puts its own there. The
+// platform looks the opener up once per program, so every test uses the same folder.
 class OpenWebSiteTest : public AboutTest {
 protected:
     void SetUp() override {
         AboutTest::SetUp();
         savedPath = qgetenv("PATH");
-        ASSERT_TRUE(bin.isValid());
+        ASSERT_TRUE(bin().isValid());
+        QFile::remove(log());
+        qputenv("PATH", bin().path().toLocal8Bit());
     }
     void TearDown() override { qputenv("PATH", savedPath); }
-    QTemporaryDir bin;
+    static QTemporaryDir& bin() {
+        static QTemporaryDir dir;
+        return dir;
+    }
+    static QString log() { return bin().filePath("opened.txt"); }
+    // An opener that writes down the address it was given.
+    static void installOpener() {
+        QFile opener(bin().filePath("xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        opener.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(log()).toUtf8());
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    static QByteArray opened() {
+        QFile file(log());
+        for (int i = 0; i < 250 && !file.exists(); ++i)
+            QTest::qWait(20);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(nothing opened)");
+    }
     QByteArray savedPath;
 };
 
 TEST_F(OpenWebSiteTest, OpensTheWebSiteSettingInTheBrowser) {
     store("Settings/WebSite", "https://players.example/news");
-    const QString log = bin.filePath("opened.txt");
-    QFile opener(bin.filePath("xdg-open"));
-    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(log).toUtf8());
-    opener.close();
-    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PATH", bin.path().toLocal8Bit());
+    installOpener();
     frmBGATE& w = launcher();
     EXPECT_EQ(w.wiz4->lblURL->text(), "Click here to go to players.example!");
     w.cmdAbout->click();
     QTest::mouseClick(w.wiz4->lblURL, Qt::LeftButton);
-    QFile opened(log);
-    for (int i = 0; i < 250 && !opened.exists(); ++i)
-        QTest::qWait(20);
-    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
-    EXPECT_EQ(opened.readAll(), "https://players.example/news\n");
+    EXPECT_EQ(opened(), "https://players.example/news\n");
     EXPECT_TRUE(messages.boxes.empty());
 }
 
+TEST_F(OpenWebSiteTest, AWebSiteWithoutASchemeShowsItsHostAndOpensAsHttp) {
+    store("Settings/WebSite", "www.example.org");
+    installOpener();
+    frmBGATE& w = launcher();
+    EXPECT_EQ(w.wiz4->lblURL->text(), "Click here to go to www.example.org!");
+    EXPECT_EQ(w.wiz4->lines()[11].text,
+              "Thanks to www.example.org for giving us a home on the web,");
+    w.cmdAbout->click();
+    QTest::mouseClick(w.wiz4->lblURL, Qt::LeftButton);
+    EXPECT_EQ(opened(), "http://www.example.org\n");
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+TEST(WebSiteUrl, AddsHttpOnlyWhereTheSchemeIsMissing) {
+    const struct {
+        const char* setting;
+        const char* url;
+    } cases[] = {{"www.example.org", "http://www.example.org"},
+                 {" players.example/news ", "http://players.example/news"},
+                 {"players.example:8080/x", "http://players.example:8080/x"},
+                 {"https://secure.example/", "https://secure.example/"},
+                 {"http://plain.example", "http://plain.example"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LauncherSettings::WebSiteUrl(QLatin1String(c.setting)).toString(),
+                  QLatin1String(c.url))
+            << c.setting;
+}
+
+TEST_F(AboutTest, TheListingIconIsTheListingWindowsIcon) {
+    frmBGATE& w = launcher();
+    const QImage shown = w.wiz4->Image2->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage listing =
+        w.UnList->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shown, listing);
+    EXPECT_NE(shown,
+              w.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32));
+    const QImage own = w.wiz4->Image1->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(own, w.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32));
+}
+
 TEST_F(OpenWebSiteTest, NoBrowserShowsTheErrorOncePerClick) {
-    qputenv("PATH", bin.path().toLocal8Bit()); // nothing there can open a web address
+    QFile::remove(bin().filePath("xdg-open")); // nothing on the PATH can open a web address
     frmBGATE& w = launcher();
     w.cmdAbout->click();
     QTest::mouseClick(w.wiz4->lblURL, Qt::LeftButton);
