@@ -109,13 +109,15 @@ Form1::Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
+    // The 1 ms interval is a request; a window timer runs at 10 ms at the most often, so the
+    // tool leaves the game the processor a 1 ms timer would take.
     Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(1);
+    Timer1->setInterval(WindowTimerInterval(ReadTickRequestMs));
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
 
     Effect = new QTimer(this);
     Effect->setObjectName(QStringLiteral("Effect"));
-    Effect->setInterval(450);
+    Effect->setInterval(WindowTimerInterval(WriteBackTickMs));
     connect(Effect, &QTimer::timeout, this, &Form1::Effect_Timer);
 }
 

@@ -26,6 +26,9 @@ class Form1 : public QWidget {
 public:
     // How long the ticks rest after the box about a process handle has been closed.
     static constexpr int HandleRetryPauseMs = 1500;
+    // The intervals the two timers are asked for: the read tick and the write-back tick.
+    static constexpr int ReadTickRequestMs = 1;
+    static constexpr int WriteBackTickMs = 450;
 
     static constexpr int Width = 137;
     static constexpr int Height = 64;

@@ -14,4 +14,11 @@ bool FileExists(const QString& path);
 // button is released. Returns whether the platform took it.
 bool DragForm(QWidget* window);
 
+// The interval at which a window timer asked for `requested` milliseconds really runs: as the
+// platform's window timers do, anything under 10 ms runs at 10 ms.
+constexpr int WindowTimerMinimumMs = 10;
+constexpr int WindowTimerInterval(int requested) {
+    return requested < WindowTimerMinimumMs ? WindowTimerMinimumMs : requested;
+}
+
 } // namespace glimmer

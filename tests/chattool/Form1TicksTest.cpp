@@ -4,9 +4,11 @@
 #include "chattool/support/NoPtraceCapability.h"
 #include "chattool/support/WaitFor.h"
 #include "window/Form1.h"
+#include "window/MainProg.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStringDecoder>
@@ -123,6 +125,30 @@ TEST_F(Form1Ticks, EveryByteOfTheGamesLineComesBackAsItWas) {
     }
 }
 
+TEST(WindowTimerInterval, UnderTenMillisecondsRunsAtTen) {
+    const int cases[][2] = {{0, 10}, {1, 10}, {9, 10}, {10, 10}, {11, 11}, {450, 450}};
+    for (const auto& c : cases)
+        EXPECT_EQ(glimmer::WindowTimerInterval(c[0]), c[1]) << c[0];
+}
+
+TEST_F(Form1Ticks, TheReadTickRunsNoOftenerThanAWindowTimer) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    game.put(0, std::string("hello\0", 6));
+    EXPECT_EQ(form.Timer1->interval(), 10);
+    EXPECT_EQ(form.Effect->interval(), 450);
+    int reads = 0;
+    QObject::connect(form.Timer1, &QTimer::timeout, [&] { ++reads; });
+    QElapsedTimer clock;
+    start();
+    clock.start();
+    QTest::qWait(500);
+    // A slow machine may run fewer ticks, never more.
+    EXPECT_LE(reads, clock.elapsed() / 10 + 2);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(currentLine(), "hello");
+}
+
 TEST_F(Form1Ticks, AWriteBackBeforeAnyReadWritesNothing) {
     FakeChatGame game;
     ASSERT_TRUE(game.running());
@@ -165,6 +191,9 @@ TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
     start();
     ASSERT_TRUE(waitFor([&] { return currentLine() == QStringLiteral("kept"); }));
 
+    // A write-back tick that came first after the failure would put "kept" back over the new
+    // line, as it does in the game; this test is about the read tick trying again.
+    form.Effect->stop();
     std::ostringstream errors;
     std::streambuf* standardError = std::cerr.rdbuf(errors.rdbuf());
     {
