@@ -1,6 +1,9 @@
-// Processor use of the chat tool over 10 s beside the fake game, as a share of one core:
-// first Form1 in this process with the switch on and its real timers, then the glimmerchat
-// program itself (switch off, as it starts) measured from /proc.
+// Processor use of the chat tool over 10 s beside the fake game, as a share of one core, next to
+// an empty Qt program with the same two timers measured in the same run:
+// 1. Form1 in this process with the switch on and its real timers;
+// 2. the glimmerchat program switched on with a click on "Set Glimmer to On" (on an X display,
+//    through xdotool), with the time a typed line takes to come back accented in the game;
+// 3. the empty program with a 10 ms read timer and with a 1 ms precise one.
 #include "chattool/support/FakeChatGame.h"
 #include "game/GameAccess.h"
 #include "window/Form1.h"
@@ -10,9 +13,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -52,9 +57,53 @@ public:
     }
 };
 
+bool isAccented(const std::string& line) {
+    // "hello" with its e and o replaced; h and l are never touched.
+    return line.size() == 5 && line[0] == 'h' && line[1] != 'e' && line[4] != 'o';
+}
+
+// Share of one core that a running process takes over the measuring time.
+double measure(const QProcess& process) {
+    const double before = cpuSecondsOf(process.processId());
+    QElapsedTimer wall;
+    wall.start();
+    QThread::sleep(Seconds);
+    return 100 * (cpuSecondsOf(process.processId()) - before) / (wall.elapsed() / 1000.0);
+}
+
+bool run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitCode() == 0;
+}
+
+// Clicks the first item of the tool's list, "Set Glimmer to On".
+bool switchOn(qint64 pid) {
+    QProcess search;
+    for (int i = 0; i < 50; ++i) {
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--pid"), QString::number(pid)});
+        search.waitForFinished(5000);
+        const QString window = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+        if (!window.isEmpty()) {
+            const QString id = window.split(u'\n').last();
+            return run(QStringLiteral("xdotool"),
+                       {QStringLiteral("mousemove"), QStringLiteral("--window"), id,
+                        QStringLiteral("40"), QStringLiteral("30"), QStringLiteral("click"),
+                        QStringLiteral("1")});
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", display ? "xcb" : "offscreen");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     FakeChatGame game;
@@ -88,23 +137,59 @@ int main(int argc, char** argv) {
     }
 
     QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
     tool.setProcessEnvironment(environment);
     tool.start(GLIMMERCHAT_PATH, {});
     if (!tool.waitForStarted()) {
         return 1;
     }
     QThread::sleep(1); // past start-up
-    const double before = cpuSecondsOf(tool.processId());
-    QElapsedTimer wall;
-    wall.start();
-    QThread::sleep(Seconds);
-    const double used = cpuSecondsOf(tool.processId()) - before;
-    const double elapsed = wall.elapsed() / 1000.0;
+    bool on = false;
+    long slowestMs = -1;
+    if (display && switchOn(tool.processId())) {
+        // The line the player types comes back accented within the write-back tick.
+        for (int i = 0; i < 5; ++i) {
+            game.put(0, std::string("hello\0", 6));
+            QElapsedTimer typed;
+            typed.start();
+            while (!isAccented(game.line()) && typed.elapsed() < 3000) {
+                QThread::msleep(1);
+            }
+            slowestMs =
+                std::max<long>(slowestMs, isAccented(game.line()) ? typed.elapsed() : 99999);
+        }
+        on = slowestMs <= 3000;
+        game.put(0, std::string("hello there, glimmer\0", 21));
+    }
+    const double toolShare = measure(tool);
+    std::printf("glimmerchat program, switch %s: %.2f%% of one core over %d s", on ? "on" : "off",
+                toolShare, Seconds);
+    if (on) {
+        std::printf(", typed line accented in the game after at most %ld ms (5 lines), line now "
+                    "\"%s\"\n",
+                    slowestMs, game.line().c_str());
+    } else {
+        std::printf(" (%s)\n", display ? "the click on \"Set Glimmer to On\" did not take"
+                                       : "no X display to click the switch on");
+    }
     tool.kill();
     tool.waitForFinished();
-    std::printf("glimmerchat program, switch off: %.2f%% of one core over %.1f s\n",
-                100 * used / elapsed, elapsed);
-    return 0;
+
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("10")},
+          QStringList{QStringLiteral("1"), QStringLiteral("precise")}}) {
+        QProcess empty;
+        empty.setProcessEnvironment(environment);
+        empty.start(EMPTY_PROGRAM_PATH, arguments);
+        if (!empty.waitForStarted()) {
+            return 1;
+        }
+        QThread::sleep(1);
+        const double share = measure(empty);
+        std::printf("empty program, %s ms %s read timer: %.2f%% of one core over %d s\n",
+                    qPrintable(arguments[0]), arguments.size() > 1 ? "precise" : "coarse", share,
+                    Seconds);
+        empty.kill();
+        empty.waitForFinished();
+    }
+    return on || !display ? 0 : 1;
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace glimmer {
@@ -46,9 +48,49 @@ int openStat(pid_t pid) {
     return ::open(path, O_RDONLY | O_CLOEXEC);
 }
 
+bool isGameName(std::string_view comm) {
+    return comm == GameComm;
+}
+
 // A live game process: the right name, and not a zombie that has already ended.
 bool isLiveGame(const ProcStat& stat) {
-    return stat.comm == GameComm && stat.state != 'Z' && stat.state != 'X';
+    return isGameName(stat.comm) && stat.state != 'Z' && stat.state != 'X';
+}
+
+int openPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// Whether the process behind a pidfd has ended (it may linger as a zombie).
+bool hasEnded(int pidFd) {
+    pollfd ended{pidFd, POLLIN, 0};
+    return ::poll(&ended, 1, 0) != 0;
+}
+
+// The name in a kept /proc/PID/comm, or nothing once it cannot be read.
+bool commIsTheGame(int commFd) {
+    char buffer[64];
+    const ssize_t got = ::pread(commFd, buffer, sizeof buffer, 0);
+    if (got <= 0) {
+        return false;
+    }
+    std::string_view comm(buffer, static_cast<std::size_t>(got));
+    if (comm.back() == '\n') {
+        comm.remove_suffix(1);
+    }
+    return isGameName(comm);
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
 }
 
 // The real user id of the process, from the "Uid:" line of its status.
@@ -122,15 +164,18 @@ LinuxGameAccess::~LinuxGameAccess() {
 }
 
 bool LinuxGameAccess::isStillTheGame(const Found& found) {
+    if (found.pidFd >= 0) {
+        return !hasEnded(found.pidFd) && commIsTheGame(found.commFd);
+    }
     const auto stat = statFrom(found.statFd);
     return stat && isLiveGame(*stat) && stat->startTime == found.startTime;
 }
 
 void LinuxGameAccess::forget(Found& found) {
-    if (found.statFd >= 0) {
-        ::close(found.statFd);
-        found.statFd = -1;
-    }
+    closeFd(found.statFd);
+    closeFd(found.pidFd);
+    closeFd(found.dirFd);
+    closeFd(found.commFd);
 }
 
 std::optional<LinuxGameAccess::Found> LinuxGameAccess::scan() {
@@ -158,7 +203,23 @@ std::optional<LinuxGameAccess::Found> LinuxGameAccess::scan() {
             continue;
         }
         // /proc lists processes in ascending order; the first one found is taken.
-        found = Found{pid, stat->startTime, statFd, "/proc/" + std::to_string(pid) + "/mem"};
+        Found game{pid, stat->startTime, statFd, openPidFd(pid), -1, -1};
+        game.dirFd = ::openat(::dirfd(proc), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (game.dirFd >= 0) {
+            game.commFd = ::openat(game.dirFd, "comm", O_RDONLY | O_CLOEXEC);
+        }
+        // Still the same process after the descriptors were taken, so they all belong to it.
+        const auto again = statFrom(statFd);
+        if (game.dirFd < 0 || !again || again->startTime != stat->startTime) {
+            forget(game);
+            continue;
+        }
+        if (game.pidFd >= 0 && game.commFd >= 0) {
+            closeFd(game.statFd);
+        } else {
+            closeFd(game.pidFd);
+        }
+        found = game;
         break;
     }
     ::closedir(proc);
@@ -181,7 +242,7 @@ GameOpening LinuxGameAccess::open() {
         if (!candidate) {
             continue;
         }
-        const int fd = ::open(candidate->memPath.c_str(), O_RDWR | O_CLOEXEC);
+        const int fd = ::openat(candidate->dirFd, "mem", O_RDWR | O_CLOEXEC);
         const int error = errno;
         // Checked after the open: a handle opened on a reused pid fails this check. A game
         // that is ending has given up its memory before /proc shows it gone (the open then

@@ -18,14 +18,18 @@ public:
     GameOpening open() override;
 
 private:
-    // The process found last time. Its /proc/PID/stat stays open: reading it again is the
-    // cheap check that it is still the game, and it fails once that process is gone, even
-    // when its pid has been given to another.
+    // The process found last time, with descriptors kept on it: a pidfd, which tells once the
+    // process has ended and never names another, its /proc directory, from which its memory
+    // is opened on each tick without a path walk, and its comm to check its name. Where the
+    // kernel has no pidfd, its /proc/PID/stat is read again instead, which fails once that
+    // process is gone, even when its pid has been given to another.
     struct Found {
         pid_t pid = 0;
         std::uint64_t startTime = 0;
         int statFd = -1;
-        std::string memPath; // made once, not on every tick
+        int pidFd = -1;
+        int dirFd = -1;
+        int commFd = -1;
     };
     static bool isStillTheGame(const Found& found);
     static void forget(Found& found);

@@ -100,6 +100,10 @@ Form1::Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
     List1->setFont(listFont);
     List1->setCurrentRow(-1);
     List1->clearSelection();
+    connect(List1, &QListWidget::itemSelectionChanged, this, [this] {
+        const auto selected = List1->selectedItems();
+        m_glimmerOn = !selected.isEmpty() && selected.first()->text() == GlimmerOn;
+    });
 
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -158,8 +162,7 @@ std::optional<QString> Form1::Form_Load() {
 }
 
 bool Form1::glimmerIsOn() const {
-    const auto selected = List1->selectedItems();
-    return !selected.isEmpty() && selected.first()->text() == GlimmerOn;
+    return m_glimmerOn;
 }
 
 void Form1::showFailure(const QString& text) {

@@ -82,6 +82,9 @@ private:
     std::unique_ptr<QStringDecoder> m_decoder;
     std::unique_ptr<QStringEncoder> m_encoder;
     bool m_boxOpen = false;
+    // The switch as the list's selection last left it; read on every tick, so not worked out
+    // from the selection each time.
+    bool m_glimmerOn = false;
     // After "Couldn't get a process handle!" the ticks rest until this runs out, so that the
     // player can reach the close box before the next box comes up.
     QDeadlineTimer m_resting{0};

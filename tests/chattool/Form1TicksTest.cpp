@@ -125,6 +125,22 @@ TEST_F(Form1Ticks, EveryByteOfTheGamesLineComesBackAsItWas) {
     }
 }
 
+TEST_F(Form1Ticks, TheSwitchFollowsEveryChangeOfTheSelection) {
+    EXPECT_FALSE(form.glimmerIsOn());
+    select(0);
+    EXPECT_TRUE(form.glimmerIsOn());
+    QTest::keyClick(form.List1, Qt::Key_Down);
+    EXPECT_FALSE(form.glimmerIsOn());
+    QTest::keyClick(form.List1, Qt::Key_Up);
+    EXPECT_TRUE(form.glimmerIsOn());
+    form.List1->clearSelection();
+    EXPECT_FALSE(form.glimmerIsOn());
+    form.List1->setCurrentRow(0);
+    EXPECT_TRUE(form.glimmerIsOn());
+    select(1);
+    EXPECT_FALSE(form.glimmerIsOn());
+}
+
 TEST(WindowTimerInterval, UnderTenMillisecondsRunsAtTen) {
     const int cases[][2] = {{0, 10}, {1, 10}, {9, 10}, {10, 10}, {11, 11}, {450, 450}};
     for (const auto& c : cases)
