@@ -2,6 +2,7 @@
 #include "chattool/support/AnsweringBoxes.h"
 #include "chattool/support/FakeChatGame.h"
 #include "chattool/support/NoPtraceCapability.h"
+#include "chattool/support/OtherGames.h"
 #include "chattool/support/WaitFor.h"
 #include "window/Form1.h"
 #include "window/MainProg.h"
@@ -36,6 +37,7 @@ bool isAccentedHello(const QString& line) {
 class Form1Ticks : public ::testing::Test {
 protected:
     Form1Ticks() : form(*access, boxes, random, emptyDirectory.path()) {}
+    void SetUp() override { SKIP_IF_OTHER_GAME_RUNNING(); }
 
     void start() {
         ASSERT_FALSE(form.Form_Load());

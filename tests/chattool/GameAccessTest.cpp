@@ -2,6 +2,7 @@
 // Win32 calls under Wine. The same cases run on both.
 #include "game/GameAccess.h"
 #include "chattool/support/FakeChatGame.h"
+#include "chattool/support/OtherGames.h"
 #include "game/ChatLine.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ namespace {
 
 class GameAccessTest : public ::testing::Test {
 protected:
+    void SetUp() override { SKIP_IF_OTHER_GAME_RUNNING(); }
+
     GameOpening open() { return access->open(); }
 
     // Opens the game, which must work, and gives its process.

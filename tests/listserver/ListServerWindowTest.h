@@ -10,6 +10,7 @@
 #include "shell/LauncherServices.h"
 #include "shell/MessageBoxes.h"
 #include "shell/frmBGATE.h"
+#include "support/TestLoopback.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -61,7 +62,7 @@ protected:
     // Every test gets the next loopback address, so no two share a port.
     static QHostAddress NextAddress() {
         static int n = 0;
-        return QHostAddress(QStringLiteral("127.0.0.%1").arg(kAddressBase + (n++ % 40)));
+        return TestLoopback(kAddressBase + (n++ % 40));
     }
 
     void SetUp() override {

@@ -1,6 +1,7 @@
 // The connection component against the fake list server over real loopback sockets.
 #include "FakeListServer.h"
 #include "listserver/Winsock.h"
+#include "support/TestLoopback.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -10,7 +11,7 @@ namespace {
 
 // Each test program keeps to its own loopback addresses, so that ctest may run them side by side.
 QHostAddress Loopback(int n) {
-    return QHostAddress(QStringLiteral("127.0.0.%1").arg(n));
+    return TestLoopback(n);
 }
 
 class WinsockTest : public ::testing::Test {
@@ -126,7 +127,7 @@ TEST_P(WinsockFailure, IsTheErrorEventAndKeepsTheComponentBusy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, WinsockFailure,
-    ::testing::Values(FailureCase{"refused", "127.0.0.22", 10057, 10061},
+    ::testing::Values(FailureCase{"refused", Loopback(22).toString(), 10057, 10061},
                       FailureCase{"unreachable", "255.255.255.255", 10057, 10051},
                       FailureCase{"unknown_host", "no..such.host", 10057, 11001}),
     [](const auto& info) { return std::string(info.param.what); });
@@ -137,11 +138,11 @@ TEST(WinsockStuck, StaysConnectingAndCloseDropsIt) {
     Winsock sock;
     QSignalSpy connected(&sock, &Winsock::Connected);
     QSignalSpy errors(&sock, &Winsock::Error);
-    ASSERT_TRUE(sock.Connect("127.0.0.23", 10054));
+    ASSERT_TRUE(sock.Connect(Loopback(23).toString(), 10054));
     QTest::qWait(300); // a stuck connect has no event to wait for
     EXPECT_EQ(sock.state(), Winsock::State::Connecting);
     sock.Close();
-    EXPECT_TRUE(sock.Connect("127.0.0.22", 10057)); // refused: a fresh attempt
+    EXPECT_TRUE(sock.Connect(Loopback(22).toString(), 10057)); // refused: a fresh attempt
     ASSERT_TRUE(errors.wait(5000));
     EXPECT_EQ(connected.count(), 0);
 }
