@@ -72,7 +72,7 @@ void LocalAddressView::CopyAddress() {
         clipboard->setText(m_label->text());
 }
 
-void LocalAddressView::StartDetached(const QString& program) {
+bool LocalAddressView::StartDetached(const QString& program) {
     // Found through the usual search for programs; where it does not exist this fails silently.
-    QProcess::startDetached(program, QStringList());
+    return QProcess::startDetached(program, QStringList());
 }

@@ -36,7 +36,8 @@ public:
     void CopyAddress();
 
     // Starts a program by its bare name without waiting; a program that is absent is ignored.
-    static void StartDetached(const QString& program);
+    // Returns whether it was started.
+    static bool StartDetached(const QString& program);
 
 private:
     QString readAddress() const;

@@ -3,7 +3,9 @@
 #include "ui/LocalAddress.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
+#include <QNetworkInterface>
 
 const int kAddressBase = 140;
 
@@ -16,13 +18,36 @@ TEST(IsUsableAddress, RefusesExactlyTheFourTexts) {
         EXPECT_TRUE(IsUsableAddress(QString::fromLatin1(good))) << good;
 }
 
-TEST(FirstUsableIPv4, IsEmptyOrAUsableDottedAddress) {
-    const QString address = FirstUsableIPv4();
-    if (!address.isEmpty()) {
-        EXPECT_TRUE(IsUsableAddress(address));
-        EXPECT_EQ(QHostAddress(address).protocol(), QAbstractSocket::IPv4Protocol);
-        EXPECT_FALSE(QHostAddress(address).isLoopback());
+// The IPv4 addresses of this machine's interfaces that are up and not loopback.
+QStringList MachineAddresses() {
+    QStringList addresses;
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : interface.addressEntries())
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.ip().isLoopback())
+                addresses << entry.ip().toString();
     }
+    return addresses;
+}
+
+TEST(FirstUsableIPv4, IsOneOfTheMachinesAddresses) {
+    const QStringList machine = MachineAddresses();
+    if (machine.isEmpty()) {
+        EXPECT_EQ(FirstUsableIPv4(), "");
+        GTEST_SKIP() << "this machine has no IPv4 address outside loopback on an interface that "
+                        "is up, so there is no address to find";
+    }
+    const QString address = FirstUsableIPv4();
+    EXPECT_TRUE(machine.contains(address)) << address.toStdString();
+    EXPECT_TRUE(IsUsableAddress(address));
+}
+
+// The launcher's list connection gives the machine's address, not a stand-in.
+TEST(FirstUsableIPv4, IsWhatTheListConnectionGives) {
+    EXPECT_EQ(Winsock().LocalIP(), FirstUsableIPv4());
 }
 
 using LocalAddress = ListServerWindowTest;
@@ -68,9 +93,28 @@ TEST_F(LocalAddress, UnusableGoesThroughStillUnableToTheTool) {
     EXPECT_TRUE(window->btnCopy->isEnabled());
 }
 
-TEST(LocalAddressTool, AnAbsentToolFailsSilently) {
-    LocalAddressView::StartDetached(QStringLiteral("winipcfg.exe")); // not on this system
-    SUCCEED();
+// The IP configuration tool is found on the PATH and started without waiting for it.
+TEST(LocalAddressTool, StartsWithoutWaitingAndAnAbsentOneFailsSilently) {
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    EXPECT_FALSE(LocalAddressView::StartDetached(QStringLiteral("winipcfg.exe")));
+
+    const QString log = bin.filePath("log.txt");
+    QFile tool(bin.filePath("winipcfg.exe"));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write(QStringLiteral("#!/bin/sh\necho started >> '%1'\n/bin/sleep 2\necho ended >> '%1'\n")
+                   .arg(log)
+                   .toUtf8());
+    tool.close();
+    tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(LocalAddressView::StartDetached(QStringLiteral("winipcfg.exe")));
+    qputenv("PATH", savedPath);
+    QFile started(log);
+    QTRY_VERIFY_WITH_TIMEOUT(started.exists(), 5000);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll(), "started\n"); // still running: nobody waited for it
 }
 
 } // namespace

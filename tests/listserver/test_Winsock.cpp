@@ -161,10 +161,18 @@ TEST_F(WinsockTest, EventsOfAClosedConnectionAreDropped) {
     EXPECT_TRUE(sock.GetData().isEmpty());
 }
 
-TEST(WinsockLocalIP, ComesFromTheGivenSource) {
+TEST(WinsockLocalIP, ComesFromTheGivenSourceAndItAlone) {
     Winsock sock;
-    sock.setLocalAddressSource([] { return QStringLiteral("192.0.2.44"); });
+    const QString machine = sock.LocalIP();
+    int asked = 0;
+    sock.setLocalAddressSource([&] {
+        ++asked;
+        return QStringLiteral("192.0.2.44");
+    });
     EXPECT_EQ(sock.LocalIP(), "192.0.2.44");
+    EXPECT_EQ(sock.LocalIP(), "192.0.2.44");
+    EXPECT_EQ(asked, 2);                     // read anew each time, never kept
+    EXPECT_EQ(Winsock().LocalIP(), machine); // other components keep the machine's
 }
 
 } // namespace
