@@ -92,6 +92,12 @@ bool Winsock::SendData(const QString& text) {
     return m_socket->write(bytes) == bytes.size();
 }
 
+bool Winsock::SendData(const QByteArray& bytes) {
+    if (m_state != State::Connected)
+        return false;
+    return m_socket->write(bytes) == bytes.size();
+}
+
 QString Winsock::GetData() {
     if (!m_socket)
         return QString();

@@ -27,6 +27,8 @@ public:
     bool SendData(quint16 value);
     // Appends the text, one byte per character, with no length and no terminator.
     bool SendData(const QString& text);
+    // Appends the bytes as they are.
+    bool SendData(const QByteArray& bytes);
     // Takes every byte received so far, one character per byte.
     QString GetData();
     // Closes the connection in whatever state; Connect may be called again afterwards.

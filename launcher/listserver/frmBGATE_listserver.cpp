@@ -223,10 +223,8 @@ bool frmBGATE::AnnounceServer() {
 }
 
 void frmBGATE::Winsock2_Connect() {
-    Winsock2->SendData(kListingMagic);
-    Winsock2->SendData(Tag + QChar(0));
-    for (int i = 0; i < 33; ++i)
-        Winsock2->SendData(quint16(0));
+    // The number 10052, the name from the tag with its zero, and thirty-three 16-bit zeros.
+    Winsock2->SendData(ListingRecord(Tag));
     UnList->exec();
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QList>
-#include <QStringEncoder>
 #include <array>
 #include <set>
 
@@ -115,21 +114,6 @@ TEST(AccentText, ItsOwnResultComesBackUnchanged) {
     const QString once = AccentText(line, generator);
     EXPECT_NE(once, line);
     EXPECT_EQ(AccentText(once, generator), once);
-}
-
-TEST(AccentText, EveryProducedCharacterHasItsWindows1252Byte) {
-    std::u32string produced = U"ÇçÐðÑñÝßÞþ$¿¡Š";
-    for (const auto& row : drawnRows) {
-        produced += row.forms;
-    }
-    for (const char32_t c : produced) {
-        QStringEncoder encoder("windows-1252");
-        const QByteArray bytes = encoder.encode(text(std::u32string(1, c)));
-        ASSERT_FALSE(encoder.hasError());
-        ASSERT_EQ(bytes.size(), 1);
-        const unsigned expected = c == U'Š' ? 0x8A : static_cast<unsigned>(c);
-        EXPECT_EQ(static_cast<unsigned char>(bytes[0]), expected);
-    }
 }
 
 TEST(AccentText, TheRunGeneratorStartsTheSameSequenceEveryRun) {

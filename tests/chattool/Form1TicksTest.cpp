@@ -143,6 +143,52 @@ TEST_F(Form1Ticks, TheSwitchFollowsEveryChangeOfTheSelection) {
     EXPECT_FALSE(form.glimmerIsOn());
 }
 
+// Gives each of the six draws of a character the value that picks its n-th form.
+class FormPicker : public glimmer::UniformSource {
+public:
+    explicit FormPicker(int n) : m_n(n) {}
+    double next() override {
+        static constexpr int ranges[6] = {6, 4, 4, 6, 4, 2};
+        const int range = ranges[m_draws++ % 6];
+        return (std::min(m_n, range) - 0.5) / range;
+    }
+
+private:
+    int m_n;
+    long m_draws = 0;
+};
+
+// Every character that the accents produce reaches the game as its Windows-1252 byte: the code
+// point itself, but 0x8A for S with caron.
+TEST(Form1Accents, EveryFormReachesTheGameAsItsWindows1252Byte) {
+    SKIP_IF_OTHER_GAME_RUNNING();
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    const std::string typed = "AaEeIiOoUuyCcDdNnYBPps?!S";
+    const std::u32string forms[6] = {U"ÀäÈêÌïÒòÙùýÇçÐðÑñÝßÞþ$¿¡Š", U"ÁåÉèÍîÓóÚúÿÇçÐðÑñÝßÞþ$¿¡Š",
+                                     U"ÂâÊëÎíÔôÛûÿÇçÐðÑñÝßÞþ$¿¡Š", U"ÃãËéÏìÕõÜüÿÇçÐðÑñÝßÞþ$¿¡Š",
+                                     U"ÄáËéÏìÖöÜüÿÇçÐðÑñÝßÞþ$¿¡Š", U"ÅàËéÏìØøÜüÿÇçÐðÑñÝßÞþ$¿¡Š"};
+    auto access = glimmer::makeGameAccess();
+    AnsweringBoxes boxes;
+    QTemporaryDir directory;
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        FormPicker picker(n);
+        Form1 form(*access, boxes, picker, directory.path());
+        form.List1->setCurrentRow(0); // on
+        game.put(0, typed + std::string(1, '\0'));
+        form.Timer1_Timer();
+        ASSERT_EQ(form.Text1->text().toStdU32String(), forms[n - 1]);
+        form.Effect_Timer();
+        std::string expected;
+        for (const char32_t c : forms[n - 1])
+            expected.push_back(static_cast<char>(c == U'Š' ? 0x8A : c));
+        EXPECT_EQ(game.get(0, static_cast<long>(typed.size()) + 1),
+                  expected + std::string(1, '\0'));
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST(WindowTimerInterval, UnderTenMillisecondsRunsAtTen) {
     const int cases[][2] = {{0, 10}, {1, 10}, {9, 10}, {10, 10}, {11, 11}, {450, 450}};
     for (const auto& c : cases)

@@ -1,5 +1,6 @@
 // Announcing a hosted server from the real launcher window to the fake list server.
 #include "ListServerWindowTest.h"
+#include "listserver/modPostCode.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -37,6 +38,8 @@ TEST_P(AnnounceRecord, IsSentByteForByteAndStopServerWithdrawsIt) {
     EXPECT_TRUE(textShown);
     EXPECT_FALSE(window->UnList->isVisible());
     EXPECT_EQ(server->listings().value(0).received, expected);
+    EXPECT_EQ(server->listings().value(0).received,
+              ListingRecord(ListingName(c.serverName, c.mode)));
     EXPECT_EQ(window->Winsock2->state(), Winsock::State::Closed);
     ASSERT_EQ(starter.starts.size(), 1u); // the game was started first and runs on
     EXPECT_TRUE(starter.starts[0].second.startsWith("-SERVER "));
