@@ -184,6 +184,29 @@ TEST_F(RealStartTest, AFailedStartShowsTheErrorAndTheLauncherStays) {
     }
 }
 
+TEST_F(RealStartTest, KeepOpenPressedKeepsTheLauncherAfterAClientStartAndReleasedClosesIt) {
+    frmBGATE& w = launcher();
+    w.show();
+    QSignalSpy unloaded(&w, &frmBGATE::unloaded);
+    ASSERT_TRUE(w.chkOpen->isPressed());
+    w.optLikeToDo[1]->click();
+    w.btnNext->click();
+    w.txtAddress->setText("192.0.2.7");
+    w.btnNext->click();
+    ASSERT_EQ(runs(1).size(), 1u);
+    EXPECT_EQ(unloaded.count(), 0);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.wiz3->isHidden()); // still on the connect page, ready for another game
+
+    QTest::mouseClick(w.chkOpen, Qt::LeftButton); // released
+    ASSERT_FALSE(w.chkOpen->isPressed());
+    w.btnNext->click();
+    EXPECT_EQ(runs(2).size(), 2u);
+    EXPECT_EQ(unloaded.count(), 1);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(stored("Options/Exit"), "0");
+}
+
 TEST_F(RealStartTest, AClientStartWithKeepOpenReleasedClosesTheLauncher) {
     frmBGATE& w = launcher();
     QSignalSpy unloaded(&w, &frmBGATE::unloaded);

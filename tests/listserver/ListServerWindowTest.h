@@ -48,9 +48,10 @@ class RecordingStarter : public GameStarter {
 public:
     bool start(const QString& program, const QString& argumentText) override {
         starts.push_back({program, argumentText});
-        return true;
+        return succeed;
     }
     std::vector<std::pair<QString, QString>> starts;
+    bool succeed = true;
 };
 
 // The first of the 40 loopback addresses that a test program uses; each program defines its

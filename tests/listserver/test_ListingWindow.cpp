@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QSignalSpy>
 
 const int kAddressBase = 100;
 
@@ -59,6 +60,31 @@ INSTANTIATE_TEST_SUITE_P(Examples, AnnounceRecord,
                                                         "abcdefghijklmnopqrstu  Treasure"},
                                            AnnounceCase{"empty_name_battle", "", 2, "Battle"}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Listing, AServerStartThatFailsShowsTheBoxAnnouncesNothingAndKeepsTheLauncher) {
+    startServer();
+    openWindow();
+    enterServerPage("Untitled", 2);
+    ASSERT_TRUE(window->chkList->isPressed());
+    starter.succeed = false;
+    QSignalSpy unloaded(window.get(), &frmBGATE::unloaded);
+    window->btnNext->click();
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].title, "Error!");
+    EXPECT_EQ(messages.boxes[0].icon, MessageBoxes::Icon::Critical);
+    QTest::qWait(200);
+    EXPECT_TRUE(server->listings().isEmpty());
+    EXPECT_EQ(window->Winsock2->state(), Winsock::State::Closed);
+    EXPECT_EQ(unloaded.count(), 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->wiz2->isHidden());
+    // The next start that works announces as usual.
+    starter.succeed = true;
+    whenListed([&] { return !server->listings().isEmpty(); },
+               [&] { window->UnList->cmdUnList->click(); });
+    window->btnNext->click();
+    QTRY_VERIFY_WITH_TIMEOUT(server->listings().value(0).closedByPeer, 10000);
+}
 
 TEST_F(Listing, TheReleasedPublicToggleAnnouncesNothing) {
     startServer();

@@ -223,6 +223,34 @@ TEST_F(ServerList, RefusedOrUnreachableListServersShowNothing) {
     }
 }
 
+// A server that streams on is cut at 4 MiB, and the list shows exactly the complete lines of
+// those bytes: the line cut in two is not shown.
+TEST_F(ServerList, AReplyCutAt4MiBShowsExactlyItsCompleteLines) {
+    // 160 bytes a line, numbered, so that the rows tell which lines were taken.
+    const auto line = [](int i) {
+        QByteArray text = "192.0.2.1:10052 public ctf 1.23   0 [0/1] L" +
+                          QByteArray::number(i).rightJustified(6, '0') + ' ';
+        return text.leftJustified(158, 'x') + "\r\n";
+    };
+    QByteArray reply;
+    for (int i = 0; i < 26300; ++i)
+        reply += line(i);
+    FakeListServer::ListBehaviour behaviour;
+    behaviour.reply = reply;
+    behaviour.closeAfterReply = false;
+    startServer().setListBehaviour(behaviour);
+    openWindow();
+    enterConnectPage();
+    QTRY_COMPARE_WITH_TIMEOUT(window->Winsock1->state(), Winsock::State::Closed, 30000);
+    const int complete = 4 * 1024 * 1024 / 160; // 26214 lines and 64 bytes of the next
+    ASSERT_EQ(window->lstServerList[0]->count(), complete);
+    const auto name = [&](int i) {
+        return QString::fromLatin1(line(i)).section(QStringLiteral("] "), 1).trimmed();
+    };
+    EXPECT_EQ(window->lstServerList[0]->item(0)->text(), name(0));
+    EXPECT_EQ(window->lstServerList[0]->item(complete - 1)->text(), name(complete - 1));
+}
+
 // ---- Hostile list servers
 
 struct HostileCase {

@@ -34,6 +34,19 @@ protected:
     reg::MemoryRegistry memory;
 };
 
+// A game without a server name of its own leaves the box empty on the first start, not with
+// the box's designed "Untitled".
+TEST_F(StartupRegistry, AGameWithoutANameLeavesTheServerNameBoxEmptyOnTheFirstStart) {
+    reg::MemoryRegistry nameless;
+    nameless.putString(Root::CurrentUser, Alt::gameKey("1.21"), "Other", "x");
+    services.registry = &nameless;
+    frmBGATE& w = launcher();
+    EXPECT_EQ(w.txtServerName->text(), "");
+    w.btnCancel->click();
+    EXPECT_EQ(stored("Options/ServerName"), "");
+    EXPECT_EQ(launcher().txtServerName->text(), ""); // and stays so on the next start
+}
+
 TEST_F(StartupRegistry, OutdatedEntriesAskAndYesRewritesThemSoTheNextStartAsksNothing) {
     messages.answer = MessageBoxes::Answer::Yes;
     frmBGATE& w = launcher();

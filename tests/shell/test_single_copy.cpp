@@ -62,6 +62,22 @@ TEST_F(SingleCopyTest, ASecondGuardFailsAndCallsTheFirstToTheFront) {
               QFile::Permissions());
 }
 
+TEST_F(SingleCopyTest, TheFirstWindowComesToTheFrontWhenASecondCopyStarts) {
+    SingleInstance first(runtime.path());
+    services.instance = &first;
+    frmBGATE& w = launcher();
+    w.showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(w.isMinimized(), 5000);
+    SingleInstance second(runtime.path());
+    ASSERT_FALSE(second.acquire());
+    EXPECT_TRUE(second.activateRunningCopy());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isMinimized() && w.isVisible(), 5000);
+    w.hide(); // and a window that is not shown at all is shown
+    EXPECT_TRUE(second.activateRunningCopy());
+    QTRY_VERIFY_WITH_TIMEOUT(w.isVisible() && !w.isMinimized(), 5000);
+    services.instance = nullptr;
+}
+
 TEST_F(SingleCopyTest, ALockThatCannotBeMadeDoesNotKeepTheLauncherFromStarting) {
     // A file where the folder should be: no lock can be made there, by anyone.
     QFile blocker(runtime.filePath("not-a-folder"));

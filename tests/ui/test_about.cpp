@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -52,6 +53,52 @@ TEST_F(AboutTest, PaintsTheThanksVersionAndCredits) {
         for (int x = 0; x < 250; ++x)
             inked += QColor(first.pixel(x, y)) != face;
     EXPECT_GT(inked, 1000);
+}
+
+// The page as painted, line by line: the second line is bold and the version line underlined,
+// every other line plain. Each band of the page is held against the same text drawn plain,
+// bold and underlined.
+TEST_F(AboutTest, TheSecondLineIsPaintedBoldAndTheVersionLineUnderlined) {
+    frmBGATE& w = launcher();
+    w.cmdAbout->click();
+    AboutPage* page = w.wiz4;
+    const QImage painted = page->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb face = page->palette().color(QPalette::Button).rgb();
+    const auto drawn = [&](const QString& text, bool bold, bool underline, int height) {
+        QImage image(250, height, QImage::Format_RGB32);
+        image.fill(face);
+        QPainter painter(&image);
+        QFont f = page->font();
+        f.setBold(bold);
+        f.setUnderline(underline);
+        painter.setFont(f);
+        painter.setPen(page->palette().color(QPalette::WindowText));
+        painter.drawText(0, QFontMetrics(f).ascent(), text);
+        return image;
+    };
+    const QStringList texts = {"Thanks for downloading Brindlegate!",
+                               "Produced by the Thornfield team.", " ", "Brindlegate v3.3"};
+    const bool bold[] = {false, true, false, false};
+    const bool underline[] = {false, false, false, true};
+    int y = 0;
+    int found = 0;
+    for (int i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        QFont f = page->font();
+        f.setBold(bold[i]);
+        const int height = QFontMetrics(f).height();
+        // Left of the two icons, which stand at the top right.
+        const QImage band = painted.copy(0, y, 250, height);
+        const QImage asDesigned = drawn(texts[i], bold[i], underline[i], height);
+        EXPECT_EQ(band, asDesigned);
+        if (texts[i] != " ") {
+            EXPECT_NE(band, drawn(texts[i], !bold[i], underline[i], height)) << "bold differs";
+            EXPECT_NE(band, drawn(texts[i], bold[i], !underline[i], height)) << "underline";
+            ++found;
+        }
+        y += height;
+    }
+    EXPECT_EQ(found, 3);
 }
 
 TEST_F(AboutTest, LinkColoursFollowTheMouse) {
