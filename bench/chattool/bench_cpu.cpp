@@ -9,6 +9,7 @@
 #include "window/Form1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,33 +22,26 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int Seconds = 10;
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// utime + stime of a process, in seconds.
+// Time a process has spent on a processor, in seconds: the scheduler's own count, summed over
+// its threads (the tick-sampled utime and stime are too coarse for a program that wakes in step
+// with the clock tick).
 double cpuSecondsOf(qint64 pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::istringstream rest(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14 || i == 15) {
-            ticks += std::stod(field);
+    double seconds = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream file((tasks + u'/' + task + QStringLiteral("/schedstat")).toStdString());
+        double nanoseconds = 0;
+        if (file >> nanoseconds) {
+            seconds += nanoseconds / 1e9;
         }
     }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return seconds;
 }
 
 class CountingBoxes : public glimmer::ChatMessageBoxes {
@@ -125,11 +119,11 @@ int main(int argc, char** argv) {
         int reads = 0;
         QObject::connect(form.Timer1, &QTimer::timeout, [&] { ++reads; });
         QTimer::singleShot(Seconds * 1000, &app, &QCoreApplication::quit);
-        const double before = cpuSeconds();
+        const double before = cpuSecondsOf(QCoreApplication::applicationPid());
         QElapsedTimer wall;
         wall.start();
         QApplication::exec();
-        const double used = cpuSeconds() - before;
+        const double used = cpuSecondsOf(QCoreApplication::applicationPid()) - before;
         const double elapsed = wall.elapsed() / 1000.0;
         std::printf("Form1 in process, switch on: %.2f%% of one core over %.1f s, %d read ticks "
                     "(%.0f per second), line now \"%s\"\n",
