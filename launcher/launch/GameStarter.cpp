@@ -1,5 +1,6 @@
 #include "launch/GameStarter.h"
 
+#include "launch/GameLocation.h"
 #include "shell/LauncherSettings.h"
 
 #include <QDir>
@@ -11,7 +12,23 @@ QStringList ArgumentPieces(const QString& argumentText) {
 }
 
 QString GameExecutablePath() {
-    return QDir(LauncherSettings::gameDirectory()).filePath(QStringLiteral("jazz2.exe"));
+    const QString folder = LauncherSettings::gameDirectory();
+    if (const QString file = GameFileIn(folder); !file.isEmpty())
+        return file;
+#ifndef Q_OS_WIN
+    if (!LauncherSettings::gameDirectorySet()) {
+        // The search runs when the game is first needed, and its find is kept for the run.
+        static QString foundPrefix, found;
+        const QString prefix = LauncherSettings::winePrefix();
+        if (prefix != foundPrefix || !QFileInfo(found).isFile()) {
+            foundPrefix = prefix;
+            found = FindGameInPrefix(prefix);
+        }
+        if (!found.isEmpty())
+            return found;
+    }
+#endif
+    return QDir(folder).filePath(QStringLiteral("jazz2.exe"));
 }
 
 bool ProcessGameStarter::start(const QString& program, const QString& argumentText) {
