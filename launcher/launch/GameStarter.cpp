@@ -55,6 +55,13 @@ bool ProcessGameStarter::start(const QString& program, const QString& argumentTe
         process.setProgram(runner);
         process.setArguments(QStringList{program} + ArgumentPieces(argumentText));
     }
+#ifndef Q_OS_WIN
+    // The game runs in the prefix whose registry the launcher fixed and where it found the game,
+    // not in whatever prefix the launcher's own environment names.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WINEPREFIX"), LauncherSettings::winePrefix());
+    process.setProcessEnvironment(environment);
+#endif
     process.setWorkingDirectory(QFileInfo(program).absolutePath());
     return process.startDetached();
 }
