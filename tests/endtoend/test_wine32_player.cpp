@@ -149,12 +149,22 @@ protected:
         QThread::msleep(300);
     }
 
-    // The whole screen, into the suite's photographs.
-    static void photograph(const char* name) {
+    // The screen where the window lies, with what lies over it, into the suite's photographs.
+    static void photograph(const char* name, const QString& window) {
+        QProcess geometry;
+        geometry.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        geometry.waitForFinished(10000);
+        std::map<QString, QString> g;
+        for (const QString& line : QString::fromLatin1(geometry.readAllStandardOutput())
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            g[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1);
         QDir().mkpath(QStringLiteral(SCREENS_DIR));
         QProcess::execute(
             QStringLiteral("import"),
-            {QStringLiteral("-window"), QStringLiteral("root"),
+            {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+             QStringLiteral("%1x%2+%3+%4").arg(g["WIDTH"], g["HEIGHT"], g["X"], g["Y"]),
+             QStringLiteral("+repage"),
              QStringLiteral(SCREENS_DIR "/") + QLatin1String(name) + QStringLiteral(".png")});
     }
 
@@ -215,7 +225,7 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
         << "the outdated entries must be asked about";
     click(launcher, 340, 276); // Next >: the server setup page, Race chosen
     click(launcher, 340, 276); // Finish
-    photograph("wine32-served");
+    photograph("wine32-served", launcher);
 
     // What the game saw, as it saw it through Wine.
     const QByteArray seen = awaitFile(gameDir + QStringLiteral("/jazz2-seen.txt"), 120);
@@ -281,7 +291,7 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
     EXPECT_TRUE(accented) << "the game's chat line is " << line.toHex().toStdString()
                           << "; the tool said: " << ReadFile(glimmerLog).toStdString();
     EXPECT_EQ(glimmerchat.state(), QProcess::Running);
-    photograph("wine32-chat");
+    photograph("wine32-chat", launcher);
 }
 
 } // namespace
