@@ -36,9 +36,9 @@ QString Output(const QString& program, const QStringList& args, int ms) {
 
 // The sizes of the icons on the window's _NET_WM_ICON property, as xprop lists them.
 QList<QSize> IconSizes(const QString& window) {
-    const QString text = Output(QStringLiteral("xprop"),
-                                {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")},
-                                10000);
+    const QString text =
+        Output(QStringLiteral("xprop"),
+               {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")}, 10000);
     QList<QSize> sizes;
     const QRegularExpression icon(QStringLiteral("Icon \\((\\d+) x (\\d+)\\)"));
     for (auto it = icon.globalMatch(text); it.hasNext();) {
