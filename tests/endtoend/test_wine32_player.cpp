@@ -48,6 +48,27 @@ bool WriteWhole(const QString& path, const QByteArray& bytes) {
     return QFile::rename(path + QStringLiteral(".part"), path);
 }
 
+// Processes of this user, other than this prefix's, that the chat tool would take for the game:
+// named jazz2.exe in any case of its letters.
+QStringList OtherGames(const QString& prefix) {
+    QStringList others;
+    const QByteArray ours = "WINEPREFIX=" + QFile::encodeName(prefix);
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0)
+            continue;
+        const QString comm =
+            QString::fromLatin1(ReadFile(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
+        if (comm.compare(QLatin1String("jazz2.exe"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (!ReadFile(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0').contains(ours))
+            others << pid + QLatin1Char(' ') +
+                          QString::fromLocal8Bit(
+                              ReadFile(QStringLiteral("/proc/%1/cmdline").arg(pid))
+                                  .replace('\0', ' '));
+    }
+    return others;
+}
+
 class Wine32Player : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -256,7 +277,14 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
     EXPECT_EQ(values["std/1.20/000"], QStringLiteral("<missing>"))
         << "nothing is written for a version the game is not";
 
-    // The chat tool, switched on, accents the line typed into the game.
+    // The chat tool, switched on, accents the line typed into the game. It takes the first
+    // game it finds, so a game of something else running meanwhile must be gone first.
+    QStringList others = OtherGames(prefix);
+    for (QDeadlineTimer wait(60000); !others.isEmpty() && !wait.hasExpired();
+         others = OtherGames(prefix))
+        QThread::msleep(200);
+    ASSERT_TRUE(others.isEmpty()) << "another game process runs, which the chat tool would take: "
+                                  << others.join(QStringLiteral("; ")).toStdString();
     glimmerchat.setProcessEnvironment(programEnvironment());
     const QString glimmerLog = work.filePath(QStringLiteral("glimmerchat.log"));
     glimmerchat.setStandardErrorFile(glimmerLog);
