@@ -276,6 +276,8 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
     }
     EXPECT_EQ(values["std/1.20/000"], QStringLiteral("<missing>"))
         << "nothing is written for a version the game is not";
+    EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("not-the-game"))))
+        << "Wine ran in the prefix of the launcher's environment, not in its WinePrefix";
 
     // The chat tool, switched on, accents the line typed into the game. It takes the first
     // game it finds, so a game of something else running meanwhile must be gone first.
