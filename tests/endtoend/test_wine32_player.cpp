@@ -2,6 +2,8 @@
 // game as drive_c/<folder>/Jazz2.exe with outdated list server entries, the real bgate found it
 // with no GameDirectory and serves Race through Wine, driven with real clicks on an X display;
 // then the real glimmerchat accents the game's chat line.
+#include "support/QtPrinters.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>

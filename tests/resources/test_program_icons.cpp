@@ -1,5 +1,7 @@
 // The real programs carry their compiled-in pictures: each shown window has its icon
 // (_NET_WM_ICON), which it has only when the picture made it into the executable.
+#include "support/QtPrinters.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
