@@ -14,8 +14,6 @@ namespace glimmer {
 
 namespace {
 
-constexpr std::string_view GameComm = "jazz2.exe";
-
 // Reads a small /proc file whole; /proc files are read in one go to get a consistent view.
 bool readSmallFile(const char* path, std::string& out) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -46,10 +44,6 @@ int openStat(pid_t pid) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
     return ::open(path, O_RDONLY | O_CLOEXEC);
-}
-
-bool isGameName(std::string_view comm) {
-    return comm == GameComm;
 }
 
 // A live game process: the right name, and not a zombie that has already ended.

@@ -30,7 +30,11 @@ QUrl webSiteUrl() {
     return WebSiteUrl(webSite());
 }
 QString gameDirectory() {
-    return read("GameDirectory", QCoreApplication::applicationDirPath());
+    const QString set = read("GameDirectory", QString());
+    return set.isEmpty() ? QCoreApplication::applicationDirPath() : set;
+}
+bool gameDirectorySet() {
+    return !read("GameDirectory", QString()).isEmpty();
 }
 QString gameRunner() {
 #ifdef Q_OS_WIN

@@ -13,6 +13,8 @@ QString webSite();
 QUrl webSiteUrl();
 QUrl WebSiteUrl(const QString& setting);
 QString gameDirectory();
+// Whether the store names a GameDirectory (an empty one counts as none).
+bool gameDirectorySet();
 QString gameRunner();
 QString winePrefix();
 } // namespace LauncherSettings
