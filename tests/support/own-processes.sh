@@ -8,8 +8,10 @@ set -u
 for how in "" "--user --map-root-user"; do
     # shellcheck disable=SC2086
     if why=$(unshare $how --pid --fork --mount-proc --kill-child true 2>&1); then
-        # shellcheck disable=SC2086
-        exec unshare $how --pid --fork --mount-proc --kill-child "$@"
+        # A shell is the namespace's first process, not the test: the first process is spared
+        # signals it has no handler for, which programs such as xvfb-run rely on.
+        # shellcheck disable=SC2086,SC2016
+        exec unshare $how --pid --fork --mount-proc --kill-child sh -c '"$@" & wait $!' sh "$@"
     fi
 done
 BGATE_SHARED_PROCESSES="no PID namespace could be made here (unshare: ${why:-not found})"
