@@ -32,13 +32,18 @@ int SelectedRow(const QListWidget* list) {
     return selected.isEmpty() ? -1 : list->row(selected.front());
 }
 
+bool IsMouseEvent(const QEvent* event) {
+    const auto type = event->type();
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+}
+
 // A press, release or drag where the column has no row would clear its selection, which the
 // click handling would pass on to all five columns and to the address box; such a click
 // selects no row and so changes nothing.
 bool IsMouseOnNoRow(const QListWidget* list, const QEvent* event) {
     const auto type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
-        type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove)
+    if (!IsMouseEvent(event))
         return false;
     const auto* mouse = static_cast<const QMouseEvent*>(event);
     if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton)
@@ -64,6 +69,10 @@ void frmBGATE::SetUpListServer() {
 
     auto* columnWatcher = new EventWatcher(
         [this](QObject* watched, QEvent* event) {
+            // Only the mouse matters here; other events also come while the window is being
+            // taken down, when its lists may no longer be there.
+            if (!IsMouseEvent(event))
+                return false;
             for (int k = 0; k < 6; ++k) {
                 QListWidget* list = lstServerList[k];
                 if (watched != list->viewport())
