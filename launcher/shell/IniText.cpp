@@ -1,5 +1,7 @@
 #include "shell/IniText.h"
 
+#include <cctype>
+
 namespace {
 
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
@@ -11,18 +13,38 @@ bool hasControlCharacter(const QByteArray& line) {
     return false;
 }
 
+// UTF-8 as it is: a zero-width no-break space at the start stays (the library's reader takes it
+// for a byte-order mark and drops it).
+QString utf8(const QByteArray& bytes) {
+    if (bytes.startsWith(kByteOrderMark))
+        return QChar(0xFEFF) + QString::fromUtf8(bytes.mid(kByteOrderMark.size()));
+    return QString::fromUtf8(bytes);
+}
+
 QString decodedValue(const QByteArray& raw) {
     if (raw.size() < 2 || !raw.startsWith('"') || !raw.endsWith('"'))
-        return QString::fromUtf8(raw);
+        return utf8(raw);
     QByteArray inner;
     const QByteArray quoted = raw.mid(1, raw.size() - 2);
     for (qsizetype i = 0; i < quoted.size(); ++i) {
-        if (quoted[i] == '\\' && i + 1 < quoted.size() &&
-            (quoted[i + 1] == '\\' || quoted[i + 1] == '"'))
+        const char next = i + 1 < quoted.size() ? quoted[i + 1] : '\0';
+        if (quoted[i] != '\\' || next == '\0') {
+            inner += quoted[i];
+        } else if (next == '\\' || next == '"') {
+            inner += next;
             ++i;
-        inner += quoted[i];
+        } else if (next == 'n' || next == 'r' || next == 't') {
+            inner += next == 'n' ? '\n' : next == 'r' ? '\r' : '\t';
+            ++i;
+        } else if (next == 'x' && i + 3 < quoted.size() && std::isxdigit(uchar(quoted[i + 2])) &&
+                   std::isxdigit(uchar(quoted[i + 3]))) {
+            inner += char(quoted.mid(i + 2, 2).toInt(nullptr, 16));
+            i += 3;
+        } else {
+            inner += quoted[i];
+        }
     }
-    return QString::fromUtf8(inner);
+    return utf8(inner);
 }
 
 } // namespace
@@ -55,7 +77,7 @@ IniText::IniText(const QByteArray& text) {
                                 : QString();
         } else if (const qsizetype equals = content.indexOf('='); equals > 0) {
             line.kind = Line::Kind::Key;
-            line.key = QString::fromUtf8(content.left(equals).trimmed());
+            line.key = utf8(content.left(equals).trimmed());
             line.value = decodedValue(content.mid(equals + 1).trimmed());
         } else {
             line.kind = Line::Kind::Bad;
@@ -82,11 +104,23 @@ QByteArray IniText::encodedValue(const QString& value) {
                        !bytes.contains('=') && !hasControlCharacter(bytes);
     if (plain)
         return bytes;
+    // Line breaks and other control characters are written as escapes, so the value keeps to
+    // its one line.
     QByteArray quoted("\"");
     for (const char c : bytes) {
         if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
+            quoted += QByteArray(1, '\\') + c;
+        else if (c == '\n')
+            quoted += "\\n";
+        else if (c == '\r')
+            quoted += "\\r";
+        else if (c == '\t')
+            quoted += "\\t";
+        else if (static_cast<unsigned char>(c) < 0x20)
+            quoted += "\\x" +
+                      QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+        else
+            quoted += c;
     }
     return quoted + '"';
 }

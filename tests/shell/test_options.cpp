@@ -276,7 +276,7 @@ TEST(IniTextTest, WritesChangeOnlyTheirKeys) {
                   QByteArray(c.after));
     }
     for (const char* value : {"", "plain", " lead", "trail ", "a,b", "a;b", "a=b", "@x", "q\"",
-                              "back\\slash", "tab\there"}) {
+                              "back\\slash", "tab\there", "line\nbreak\r", "\x01\x1f", "\\x41"}) {
         const IniText written(IniText().withValues("S", {{"K", QString::fromUtf8(value)}}));
         EXPECT_EQ(written.value(u"S", u"K"), QString::fromUtf8(value)) << value;
     }
