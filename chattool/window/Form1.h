@@ -13,8 +13,6 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QStringDecoder;
-class QStringEncoder;
 class QTimer;
 
 namespace glimmer {
@@ -76,8 +74,6 @@ private:
     ChatMessageBoxes& m_boxes;
     UniformSource& m_random;
     QString m_toolDirectory;
-    std::unique_ptr<QStringDecoder> m_decoder;
-    std::unique_ptr<QStringEncoder> m_encoder;
     bool m_boxOpen = false;
     // After "Couldn't get a process handle!" the ticks rest until this runs out, so that the
     // player can reach the close box before the next box comes up.

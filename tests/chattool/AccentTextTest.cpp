@@ -1,9 +1,9 @@
 #include "accent/AccentText.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 
 #include <QList>
-#include <QStringEncoder>
 #include <array>
 #include <set>
 
@@ -123,10 +123,8 @@ TEST(AccentText, EveryProducedCharacterHasItsWindows1252Byte) {
         produced += row.forms;
     }
     for (const char32_t c : produced) {
-        QStringEncoder encoder("windows-1252");
-        const QByteArray bytes = encoder.encode(text(std::u32string(1, c)));
-        ASSERT_FALSE(encoder.hasError());
-        ASSERT_EQ(bytes.size(), 1);
+        const std::string bytes = glimmer::ToAnsi(text(std::u32string(1, c)));
+        ASSERT_EQ(bytes.size(), 1u);
         const unsigned expected = c == U'Š' ? 0x8A : static_cast<unsigned>(c);
         EXPECT_EQ(static_cast<unsigned char>(bytes[0]), expected);
     }

@@ -3,13 +3,13 @@
 #include "chattool/support/FakeChatGame.h"
 #include "chattool/support/NoPtraceCapability.h"
 #include "chattool/support/WaitFor.h"
+#include "text/CodePage.h"
 #include "window/Form1.h"
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QListWidget>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <iostream>
@@ -23,7 +23,7 @@ const QString WindowNotFound = QStringLiteral("Window not found!");
 const QString NoHandle = QStringLiteral("Couldn't get a process handle!");
 
 QString fromGame(const std::string& bytes) {
-    return QStringDecoder("windows-1252").decode(QByteArray::fromStdString(bytes));
+    return glimmer::FromAnsi(bytes);
 }
 
 bool isAccentedHello(const QString& line) {

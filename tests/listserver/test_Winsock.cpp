@@ -1,6 +1,7 @@
 // The connection component against the fake list server over real loopback sockets.
 #include "FakeListServer.h"
 #include "listserver/Winsock.h"
+#include "text/CodePage.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -39,7 +40,7 @@ TEST_F(WinsockTest, GathersAReplyInManyPiecesUntilThePeerCloses) {
     QSignalSpy errors(&sock, &Winsock::Error);
     ASSERT_TRUE(sock.Connect(server->address().toString(), 10057));
     ASSERT_TRUE(closed.wait(10000));
-    EXPECT_EQ(received, QStringDecoder("windows-1252").decode(reply));
+    EXPECT_EQ(received, FromAnsi(reply));
     EXPECT_TRUE(received.contains(QChar(0x20ac)));
     EXPECT_EQ(errors.count(), 0);
     EXPECT_EQ(sock.state(), Winsock::State::PeerClosed);
