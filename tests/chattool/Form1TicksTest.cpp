@@ -1,7 +1,9 @@
 // The read and write-back ticks of Form1 with their real timers, against the real fake game.
 #include "chattool/support/AnsweringBoxes.h"
 #include "chattool/support/FakeChatGame.h"
+#ifndef _WIN32
 #include "chattool/support/NoPtraceCapability.h"
+#endif
 #include "chattool/support/WaitFor.h"
 #include "text/CodePage.h"
 #include "window/Form1.h"
@@ -158,6 +160,8 @@ TEST_F(Form1Ticks, AGameThatEndsEndsTheTool) {
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
+// A game that the tool may not open: the kernel's ptrace guard, which only Linux has.
+#ifndef _WIN32
 TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
     FakeChatGame game;
     ASSERT_TRUE(game.running());
@@ -215,5 +219,7 @@ TEST_F(Form1Ticks, AGameThatEndsWhileABoxIsOpenEndsTheToolAfterIt) {
     EXPECT_EQ(boxes.count(WindowNotFound), 1);
     EXPECT_EQ(boxes.mostOpenAtOnce, 1);
 }
+
+#endif
 
 } // namespace
