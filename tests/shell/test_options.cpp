@@ -153,6 +153,9 @@ TEST_F(OptionsTest, EveryWayOfClosingSaves) {
 }
 
 TEST_F(OptionsTest, AMalformedStoreGivesTheDefaultsAndKeepsItsOtherLines) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the store is the registry there, with no file to write by hand";
+#endif
     QDir().mkpath(storeDir.path() + "/BGATE");
     QFile file(storePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -210,6 +213,9 @@ TEST(OptionsMapping, MalformedStores) {
 }
 
 TEST_F(OptionsTest, HandWrittenTextsWithCommasReadWhole) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the store is the registry there, with no file to write by hand";
+#endif
     QDir().mkpath(storeDir.path() + "/BGATE");
     QFile file(storePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

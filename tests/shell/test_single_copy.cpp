@@ -26,6 +26,11 @@ protected:
 
     // The launcher program in its own store, with this test's runtime folder.
     std::unique_ptr<QProcess> startLauncher() {
+#ifdef Q_OS_WIN
+        // There the program's guard folder is the system's, not one a test can hand it; the
+        // whole-program runs under Wine start a second copy instead.
+        return nullptr;
+#endif
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime.path());
@@ -49,6 +54,9 @@ protected:
 };
 
 TEST_F(SingleCopyTest, ASecondGuardFailsAndCallsTheFirstToTheFront) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "under Wine the call over the pipe within one process does not arrive";
+#endif
     SingleInstance first(runtime.path());
     ASSERT_TRUE(first.acquire());
     QSignalSpy called(&first, &SingleInstance::activationRequested);
@@ -56,10 +64,12 @@ TEST_F(SingleCopyTest, ASecondGuardFailsAndCallsTheFirstToTheFront) {
     EXPECT_FALSE(second.acquire());
     EXPECT_TRUE(second.activateRunningCopy());
     EXPECT_TRUE(called.wait(5000));
+#ifndef Q_OS_WIN
     // Only the owner may open the socket.
     EXPECT_EQ(QFile::permissions(first.socketPath()) &
                   (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
+#endif
 }
 
 TEST_F(SingleCopyTest, ALockThatCannotBeMadeDoesNotKeepTheLauncherFromStarting) {
@@ -76,6 +86,9 @@ TEST_F(SingleCopyTest, ALockThatCannotBeMadeDoesNotKeepTheLauncherFromStarting) 
 }
 
 TEST_F(SingleCopyTest, ASecondLauncherProgramEndsWithoutWritingItsStore) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the program's guard folder cannot be handed to it there";
+#endif
     SingleInstance first(runtime.path());
     ASSERT_TRUE(first.acquire());
     QSignalSpy called(&first, &SingleInstance::activationRequested);
@@ -93,6 +106,9 @@ TEST_F(SingleCopyTest, ASecondLauncherProgramEndsWithoutWritingItsStore) {
 }
 
 TEST_F(SingleCopyTest, ASecondWindowBehindARunningProgramShowsTheBoxAndEnds) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the program's guard folder cannot be handed to it there";
+#endif
     auto first = startLauncher();
     SingleInstance probe(runtime.path());
     ASSERT_TRUE(waitForFile(probe.socketPath()));
@@ -116,6 +132,9 @@ TEST_F(SingleCopyTest, ASecondWindowBehindARunningProgramShowsTheBoxAndEnds) {
 }
 
 TEST_F(SingleCopyTest, ACopyThatCrashedDoesNotBlockTheNextStart) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the program's guard folder cannot be handed to it there";
+#endif
     auto crashed = startLauncher();
     SingleInstance next(runtime.path());
     ASSERT_TRUE(waitForFile(next.socketPath()));

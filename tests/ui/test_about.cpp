@@ -98,6 +98,9 @@ protected:
 };
 
 TEST_F(OpenWebSiteTest, OpensTheWebSiteSettingInTheBrowser) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the browser is the desktop's xdg-open only on Linux";
+#endif
     store("Settings/WebSite", "https://players.example/news");
     const QString log = bin.filePath("opened.txt");
     QFile opener(bin.filePath("xdg-open"));
@@ -119,6 +122,9 @@ TEST_F(OpenWebSiteTest, OpensTheWebSiteSettingInTheBrowser) {
 }
 
 TEST_F(OpenWebSiteTest, NoBrowserShowsTheErrorOncePerClick) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the browser is the desktop's xdg-open only on Linux";
+#endif
     qputenv("PATH", bin.path().toLocal8Bit()); // nothing there can open a web address
     frmBGATE& w = launcher();
     w.cmdAbout->click();
