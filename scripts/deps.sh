@@ -8,7 +8,8 @@ packages=(
     clang libclang-rt-14-dev
     fonts-liberation
     xvfb xauth x11-utils imagemagick
-    g++-mingw-w64-x86-64-posix wine64 wine
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine wine32:i386
+    xz-utils xdotool
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -18,6 +19,10 @@ if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
     sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    # The game is a 32-bit program: Wine runs it with its i386 part.
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        "${sudo_cmd[@]}" dpkg --add-architecture i386
+    fi
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

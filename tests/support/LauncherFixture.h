@@ -69,7 +69,9 @@ protected:
         services.starter = &starter;
     }
 
-    QString storePath() const { return storeDir.path() + QStringLiteral("/BGATE/BGATE.conf"); }
+    QString storePath() const {
+        return storeDir.path() + QStringLiteral("/BGATE/BGATE.conf");
+    }
 
     void store(const QString& key, const QVariant& value) {
         QSettings s(QStringLiteral("BGATE"), QStringLiteral("BGATE"));

@@ -37,10 +37,11 @@ tool_pid=$!
 tool=$(window_named Glimmer) || fail "no Glimmer window"
 sleep 1
 shot glimmer-shaped
-# The mask's inside, 129 x 58 pixels, is all that is left of the 137 x 65 window.
-extents=$(xwininfo -shape -id "$tool" | sed -n '/Bounding shape extents/p')
+# The mask's inside, 129 x 58 pixels from 4,4, is all that is left of the window.
+xwininfo -shape -id "$tool" >"$work/shape.txt" 2>&1
+extents=$(grep -i "window shape extents" "$work/shape.txt")
 echo "shape: $extents"
-[[ "$extents" == *"129x58"* ]] || fail "the window did not take the mask's shape: $extents"
+[[ "$extents" == *"129x58+4+4"* ]] || fail "the window did not take the mask's shape: $extents"
 
 # Off, the line stays as typed.
 sleep 1

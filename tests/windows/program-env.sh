@@ -77,6 +77,8 @@ reg_value() {
 }
 
 setup_game_folder() {
+    # A run cut short may have left its wineserver behind.
+    WINEPREFIX="$work/prefix" wineserver -k >/dev/null 2>&1 || true
     rm -rf "$work"
     mkdir -p "$game"
     # Exactly what the zip holds, unpacked into the game's folder beside the game.
