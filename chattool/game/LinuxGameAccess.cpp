@@ -12,8 +12,6 @@ namespace glimmer {
 
 namespace {
 
-constexpr std::string_view GameComm = "jazz2.exe";
-
 // Reads a small /proc file whole; /proc files are read in one go to get a consistent view.
 bool readSmallFile(const char* path, std::string& out) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -48,7 +46,7 @@ int openStat(pid_t pid) {
 
 // A live game process: the right name, and not a zombie that has already ended.
 bool isLiveGame(const ProcStat& stat) {
-    return stat.comm == GameComm && stat.state != 'Z' && stat.state != 'X';
+    return isGameName(stat.comm) && stat.state != 'Z' && stat.state != 'X';
 }
 
 // The real user id of the process, from the "Uid:" line of its status.

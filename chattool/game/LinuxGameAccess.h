@@ -1,6 +1,7 @@
 #pragma once
 // Linux, where the game runs under Wine: the game is the process of this user whose
-// /proc/PID/comm is "jazz2.exe", and /proc/PID/mem opened read-write is its process handle.
+// /proc/PID/comm is "jazz2.exe" in any case of its letters, and /proc/PID/mem opened read-write is
+// its process handle.
 #include "game/GameAccess.h"
 #include "game/ProcStat.h"
 

@@ -46,4 +46,20 @@ std::optional<ProcStat> parseProcStat(std::string_view text) {
     }
 }
 
+bool isGameName(std::string_view comm) {
+    constexpr std::string_view game = "jazz2.exe";
+    if (comm.size() != game.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < game.size(); ++i) {
+        // ASCII folding only: the locale must not make another byte match.
+        const char c =
+            comm[i] >= 'A' && comm[i] <= 'Z' ? static_cast<char>(comm[i] - 'A' + 'a') : comm[i];
+        if (c != game[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace glimmer

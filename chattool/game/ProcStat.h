@@ -17,4 +17,8 @@ struct ProcStat {
 // last ')'. Returns nothing for text that is not of that form.
 std::optional<ProcStat> parseProcStat(std::string_view text);
 
+// Whether a process name is the game's: Wine names its processes after the executable's file,
+// and Windows file names ignore case, so "Jazz2.exe" and "JAZZ2.EXE" are the game as well.
+bool isGameName(std::string_view comm);
+
 } // namespace glimmer

@@ -1,5 +1,6 @@
 #include "launch/GameStarter.h"
 
+#include "launch/GameLocation.h"
 #include "shell/LauncherSettings.h"
 
 #include <QDir>
@@ -14,7 +15,23 @@ QStringList ArgumentPieces(const QString& argumentText) {
 }
 
 QString GameExecutablePath() {
-    return QDir(LauncherSettings::gameDirectory()).filePath(QStringLiteral("jazz2.exe"));
+    const QString folder = LauncherSettings::gameDirectory();
+    if (const QString file = GameFileIn(folder); !file.isEmpty())
+        return file;
+#ifndef Q_OS_WIN
+    if (!LauncherSettings::gameDirectorySet()) {
+        // The search runs when the game is first needed, and its find is kept for the run.
+        static QString foundPrefix, found;
+        const QString prefix = LauncherSettings::winePrefix();
+        if (prefix != foundPrefix || !QFileInfo(found).isFile()) {
+            foundPrefix = prefix;
+            found = FindGameInPrefix(prefix);
+        }
+        if (!found.isEmpty())
+            return found;
+    }
+#endif
+    return QDir(folder).filePath(QStringLiteral("jazz2.exe"));
 }
 
 bool ProcessGameStarter::start(const QString& program, const QString& argumentText) {
@@ -49,6 +66,13 @@ bool ProcessGameStarter::start(const QString& program, const QString& argumentTe
         process.setProgram(runner);
         process.setArguments(QStringList{program} + ArgumentPieces(argumentText));
     }
+#ifndef Q_OS_WIN
+    // The game runs in the prefix whose registry the launcher fixed and where it found the game,
+    // not in whatever prefix the launcher's own environment names.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WINEPREFIX"), LauncherSettings::winePrefix());
+    process.setProcessEnvironment(environment);
+#endif
     process.setWorkingDirectory(QFileInfo(program).absolutePath());
     return process.startDetached();
 }

@@ -145,6 +145,10 @@ bool WineRegistry::snapshot(Root root, const QString& path, WineRegFile& file) {
     return true;
 }
 
+bool WineRegistry::exists() const {
+    return QFileInfo(prefix_).isDir();
+}
+
 Key WineRegistry::openKey(Root root, const std::string& path, std::uint32_t rights) {
     Open open{root, keyPathOf(path), {}, {}};
     if (!current(root, open.path, open.file, open.inFile) || !open.file.hasKey(open.inFile))

@@ -25,6 +25,7 @@ public:
     bool setValue(Key key, const std::string& name, std::uint32_t kind, const char* data,
                   std::size_t count) override;
     void closeKey(Key key) override;
+    bool exists() const override;
 
     const QString& prefix() const { return prefix_; }
     // The program that runs Wine's reg tool while a wineserver runs ("wine" from PATH).

@@ -27,7 +27,8 @@ void frmBGATE::CheckGameRegistry() {
 }
 
 void frmBGATE::OfferListServerUpdate() {
-    if (!altReg_ || !altReg_->outdated())
+    // Without a registry (no Wine prefix) there is no game to fix, and Yes could change nothing.
+    if (!altReg_ || !altReg_->outdated() || !services_.registry->exists())
         return;
     const MessageBoxes::Answer answer = services_.messages->show(
         this, MessageBoxes::Icon::Question, MessageBoxes::Buttons::YesNo,

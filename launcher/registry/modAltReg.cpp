@@ -40,6 +40,16 @@ std::string modAltReg::CheckGameRegistry() {
         if (!name.empty())
             break;
     }
+    // No version holds a name: the game's version is the first whose keys exist, so that the
+    // entries checked and rewritten are the ones the game reads.
+    if (name.empty()) {
+        for (const char* version : versions) {
+            gameVersion_ = version;
+            if (KeyExists(Root::LocalMachine, standardEditionKey(gameVersion_)) ||
+                KeyExists(Root::CurrentUser, gameKey(gameVersion_)))
+                break;
+        }
+    }
     name = trimBlanks(name.substr(0, serverNameLength));
 
     entries_ = {};
@@ -62,6 +72,15 @@ void modAltReg::UpdateListServerEntries() {
     primary = primaryHost_;
     WriteRegistryString(Root::LocalMachine, holidayHareKey, "000", secondary);
     WriteRegistryString(Root::LocalMachine, holidayHareKey, "001", primary);
+}
+
+bool modAltReg::KeyExists(Root root, const std::string& keyPath) {
+    // Reading rights only: a machine key that a player may not write still exists.
+    const Key key = registry_.openKey(root, keyPath, QueryValue);
+    if (!key)
+        return false;
+    registry_.closeKey(key);
+    return true;
 }
 
 bool modAltReg::ReadRegistryString(Root root, const std::string& keyPath,

@@ -14,6 +14,7 @@ public:
     modAltReg(Registry& registry, std::string primaryHost, std::string secondaryHost);
 
     // Finds the game version and the outdated flag; returns the server name for the name box.
+    // Without a server name the version is the first whose list server or Game key exists.
     std::string CheckGameRegistry();
     // Writes both editions' "000" = secondary and "001" = primary, each failure passed over.
     void UpdateListServerEntries();
@@ -23,6 +24,7 @@ public:
                             std::string& result);
     bool WriteRegistryString(Root root, const std::string& keyPath, const std::string& valueName,
                              std::string& valueText);
+    bool KeyExists(Root root, const std::string& keyPath);
 
     const std::string& gameVersion() const { return gameVersion_; }
     bool outdated() const { return outdated_; }

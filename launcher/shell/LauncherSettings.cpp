@@ -29,7 +29,11 @@ QString webSite() {
     return read("WebSite", QStringLiteral("https://www.thornfield.example/"));
 }
 QString gameDirectory() {
-    return read("GameDirectory", QCoreApplication::applicationDirPath());
+    const QString set = read("GameDirectory", QString());
+    return set.isEmpty() ? QCoreApplication::applicationDirPath() : set;
+}
+bool gameDirectorySet() {
+    return !read("GameDirectory", QString()).isEmpty();
 }
 QString gameRunner() {
 #ifdef Q_OS_WIN

@@ -13,6 +13,8 @@ QString primaryListServer();
 QString secondaryListServer();
 QString webSite();
 QString gameDirectory();
+// Whether the store names a GameDirectory (an empty one counts as none).
+bool gameDirectorySet();
 QString gameRunner();
 QString winePrefix();
 } // namespace LauncherSettings

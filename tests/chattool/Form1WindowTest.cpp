@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -115,6 +116,9 @@ TEST_F(Form1Window, PlainWindowOfItsSizeCentredWithTheBlackShapesAndTheList) {
     EXPECT_GT(black, list.width() * list.height() / 2) << "not a black list";
     const QImage whole = form.grab().toImage();
     EXPECT_NE(whole.pixel(0, 0) & 0xFFFFFF, 0u) << "the corner is not rounded";
+    // Its photograph, beside the launcher's.
+    QDir().mkpath(QStringLiteral(SCREENS_DIR));
+    EXPECT_TRUE(whole.save(QStringLiteral(SCREENS_DIR "/glimmerchat.png")));
 }
 
 TEST_F(Form1Window, TheDragStripLiesOverTheCloseBoxWhereTheyOverlap) {

@@ -153,6 +153,29 @@ TEST_F(GameAccessTest, AGameThatEndedButIsNotReapedIsNotFound) {
     EXPECT_EQ(open().status, Status::NotFound);
 }
 
+#ifndef _WIN32
+// Wine names the process after the executable's file, whose letters may be in any case.
+TEST_F(GameAccessTest, TheProcessNameCountsInAnyCaseOfItsLetters) {
+    const struct {
+        const char* name;
+        Status status;
+    } cases[] = {{"Jazz2.exe", Status::Opened},       {"JAZZ2.EXE", Status::Opened},
+                 {"jazz2.exe", Status::Opened},       {"jazz2.ex", Status::NotFound},
+                 {"jazz2.exe.bak", Status::NotFound}, {"Xjazz2.exe", Status::NotFound}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeChatGame game({"--name", c.name});
+        ASSERT_TRUE(game.running());
+        GameOpening opening = open();
+        EXPECT_EQ(opening.status, c.status) << opening.reason;
+        if (opening.process) {
+            game.put(0, std::string("seen\0", 5));
+            EXPECT_EQ(glimmer::readChatLine(*opening.process), "seen");
+        }
+    }
+}
+#endif
+
 TEST_F(GameAccessTest, AProcessThatIsNoLongerTheGameIsNotFound) {
     FakeChatGame game;
     ASSERT_TRUE(game.running());

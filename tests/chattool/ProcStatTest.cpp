@@ -36,4 +36,27 @@ TEST(ProcStat, MalformedTextIsRefused) {
     }
 }
 
+TEST(ProcStat, TheGameNameInAnyCaseOfItsLetters) {
+    const struct {
+        const char* comm;
+        bool game;
+    } cases[] = {
+        {"jazz2.exe", true},
+        {"Jazz2.exe", true},
+        {"JAZZ2.EXE", true},
+        {"jAzZ2.ExE", true},
+        {"jazz2.ex", false},
+        {"jazz2.exe ", false},
+        {"xjazz2.exe", false},
+        {"jazz2.exe.so", false},
+        {"jazz2_exe", false},
+        {"", false},
+        // Only ASCII letters fold: 0xC1 is not "A" in any case.
+        {"j\xc1zz2.exe", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(glimmer::isGameName(c.comm), c.game) << c.comm;
+    }
+}
+
 } // namespace

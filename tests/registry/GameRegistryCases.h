@@ -110,6 +110,55 @@ TYPED_TEST_P(GameRegistryCases, NoGameGivesVersion120AndTheUpdateCreatesBothKeys
     this->expectUpToDate("1.20");
 }
 
+// Without a network server name, the version is the first whose keys exist: the game reads its
+// own version's entries, so those are the ones to check and rewrite.
+TYPED_TEST_P(GameRegistryCases, WithoutAServerNameTheVersionIsTheFirstWhoseKeysExist) {
+    const struct {
+        const char* name;
+        const char* standardKey; // HKLM ...\<version>\List Servers, with old entries
+        const char* gameKey;     // HKCU ...\<version>\Game, with no NetServerName
+        const char* version;
+    } cases[] = {
+        {"only the standard edition key of 1.23", "1.23", nullptr, "1.23"},
+        {"only the standard edition key of 1.21", "1.21", nullptr, "1.21"},
+        {"only the Game key of 1.22", nullptr, "1.22", "1.22"},
+        {"the Game key of 1.22 before the list key of 1.21", "1.21", "1.22", "1.22"},
+        {"the list key of 1.23 before the Game key of 1.20", "1.23", "1.20", "1.23"},
+        {"nothing of the game", nullptr, nullptr, "1.20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TypeParam fresh;
+        reg::Registry& r = fresh.registry();
+        if (c.standardKey)
+            putEntries(r, Alt::standardEditionKey(c.standardKey), "old.example", "older.example");
+        if (c.gameKey)
+            putText(r, Root::CurrentUser, Alt::gameKey(c.gameKey), "Sound", "1");
+        putEntries(r, Alt::holidayHareKey, "old.example", "older.example");
+
+        Alt alt(r, primary, secondary);
+        EXPECT_EQ(alt.CheckGameRegistry(), "");
+        EXPECT_EQ(alt.gameVersion(), c.version);
+        const bool readOld = c.standardKey && std::string(c.standardKey) == c.version;
+        EXPECT_EQ(alt.entries().standard000, readOld ? "old.example" : "");
+        EXPECT_TRUE(alt.outdated());
+        alt.UpdateListServerEntries();
+        for (const std::string& key :
+             {Alt::standardEditionKey(c.version), std::string(Alt::holidayHareKey)}) {
+            EXPECT_EQ(readText(r, Root::LocalMachine, key, "000"), secondary) << key;
+            EXPECT_EQ(readText(r, Root::LocalMachine, key, "001"), primary) << key;
+        }
+        if (std::string(c.version) != "1.20") {
+            EXPECT_EQ(readText(r, Root::LocalMachine, Alt::standardEditionKey("1.20"), "000"),
+                      "<missing>")
+                << "no key is made for a version the game is not";
+        }
+        Alt next(r, primary, secondary);
+        next.CheckGameRegistry();
+        EXPECT_FALSE(next.outdated()) << "the next start must ask nothing";
+    }
+}
+
 TYPED_TEST_P(GameRegistryCases, OnlyTheStandardEditionIsOfferedTheHolidayHareKey) {
     putText(this->r(), Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", "Solo");
     putEntries(this->r(), Alt::standardEditionKey("1.23"), secondary, primary);
@@ -161,6 +210,7 @@ TYPED_TEST_P(GameRegistryCases, EightBitTextRoundTrips) {
 REGISTER_TYPED_TEST_SUITE_P(GameRegistryCases, OnlyVersion121IsFoundReadAndRewritten,
                             LongNameIsCutTo21ThenTrimmed, EmptyNameDoesNotStopTheSearch,
                             NoGameGivesVersion120AndTheUpdateCreatesBothKeys,
+                            WithoutAServerNameTheVersionIsTheFirstWhoseKeysExist,
                             OnlyTheStandardEditionIsOfferedTheHolidayHareKey,
                             EntriesInCapitalsAreUpToDate, ReadsUpTo1024BytesAndDropsOneTrailingZero,
                             EightBitTextRoundTrips);

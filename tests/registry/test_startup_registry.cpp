@@ -83,6 +83,39 @@ TEST_F(StartupRegistry, AWinePrefixWithOldEntriesIsRewrittenWithTheSettingsHosts
     EXPECT_TRUE(messages.boxes.empty());
 }
 
+TEST_F(StartupRegistry, NoWinePrefixAsksNothingAndWritesNothing) {
+    QTemporaryDir tree;
+    const QString missing = tree.filePath(QStringLiteral("never-made"));
+    reg::WineRegistry wine(missing);
+    wine.setServerCheck([](const QString&) { return false; });
+    services.registry = &wine;
+    messages.answer = MessageBoxes::Answer::Yes;
+    for (int start = 0; start < 2; ++start) {
+        frmBGATE& w = launcher();
+        EXPECT_TRUE(messages.boxes.empty());
+        EXPECT_EQ(w.txtServerName->text(), QString());
+        EXPECT_EQ(w.wiz1->pos(), QPoint(140, 8)) << "start-up went on";
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(QDir(tree.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
+}
+
+TEST_F(StartupRegistry, APrefixWithoutTheGameKeysIsAskedAndYesWritesThem) {
+    WinePrefix prefix;
+    services.registry = &prefix.wine;
+    messages.answer = MessageBoxes::Answer::Yes;
+    launcher();
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, kQuestion);
+    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::standardEditionKey("1.20"), "001"),
+              primary);
+    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::holidayHareKey, "000"), secondary);
+    messages.boxes.clear();
+    launcher();
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
 TEST_F(StartupRegistry, TheLevelButtonOpensAModalPickerThatFillsTheLevelBox) {
     frmBGATE& w = launcher();
     QTemporaryDir tree;

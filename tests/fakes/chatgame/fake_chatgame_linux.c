@@ -7,7 +7,8 @@
  *   exec              become /bin/sleep: same pid and start time, another name
  *   guard / unguard   keep other processes out of its memory, or let them in again
  *   quit              end
- * Options: --no-chatline (map nothing there), --undumpable (keep others out of its memory).
+ * Options: --no-chatline (map nothing there), --undumpable (keep others out of its memory),
+ * --name NAME (the process name instead of jazz2.exe).
  * It ends when standard input closes, so that it never outlives its test. */
 #define _GNU_SOURCE
 #include <signal.h>
@@ -44,14 +45,17 @@ static int hex_value(int c) {
 
 int main(int argc, char** argv) {
     int map_chatline = 1, dumpable = 1;
+    const char* name = "jazz2.exe";
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--no-chatline") == 0)
+        if (strcmp(argv[i], "--name") == 0 && i + 1 < argc)
+            name = argv[++i];
+        else if (strcmp(argv[i], "--no-chatline") == 0)
             map_chatline = 0;
         else if (strcmp(argv[i], "--undumpable") == 0)
             dumpable = 0;
     }
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    prctl(PR_SET_NAME, "jazz2.exe");
+    prctl(PR_SET_NAME, name);
     /* Under kernel.yama.ptrace_scope 1 only an ancestor may open our memory; let the tool in. */
     prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
     if (!dumpable)

@@ -1,0 +1,106 @@
+// The search for the game in a full-size Wine prefix: a fresh prefix made by wineboot, with the
+// game where players put it, deeper in the user's folders, and nowhere (the whole bounded search).
+#include "launch/GameLocation.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QTemporaryDir> dir;
+QString prefix;
+
+// Runs a Wine program for the benchmark's prefix only.
+bool runWine(const QString& program, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WINEPREFIX"), prefix);
+    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(program, args);
+    return p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+void place(const QString& relative) {
+    for (const QString& old : {QStringLiteral("drive_c/Games"), QStringLiteral("drive_c/users")}) {
+        QDirIterator it(prefix + QLatin1Char('/') + old, {QStringLiteral("Jazz2.exe")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            QFile::remove(it.next());
+    }
+    if (relative.isEmpty())
+        return;
+    const QString path = prefix + QLatin1Char('/') + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile game(path);
+    game.open(QIODevice::WriteOnly);
+    game.write(QByteArray(4096, 'x'));
+}
+
+void Search(benchmark::State& state, const QString& relative) {
+    place(relative);
+    const QString expected = relative.isEmpty() ? QString() : prefix + QLatin1Char('/') + relative;
+    for (auto _ : state) {
+        const QString found = FindGameInPrefix(prefix);
+        if (found != expected) {
+            state.SkipWithError("the search found something else");
+            break;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The prefix lives beside the benchmark, not in a shared temporary folder.
+    const QString here = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).path();
+    dir = std::make_unique<QTemporaryDir>(here + QStringLiteral("/prefix-XXXXXX"));
+    prefix = dir->filePath(QStringLiteral("prefix"));
+    if (!runWine(QStringLiteral("wineboot"), {QStringLiteral("-i")})) {
+        std::fprintf(stderr, "wineboot failed\n");
+        return 1;
+    }
+    runWine(QStringLiteral("wineserver"), {QStringLiteral("-w")});
+    int folders = 0, all = 0;
+    for (QDirIterator it(prefix + QStringLiteral("/drive_c"), QDir::Dirs | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext(); it.next())
+        ++all;
+    for (QDirIterator it(prefix + QStringLiteral("/drive_c"), QDir::Dirs | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        if (!it.next().contains(QStringLiteral("/drive_c/windows")))
+            ++folders;
+    }
+    std::printf("prefix: %d folders in drive_c, %d of them outside windows\n", all, folders);
+
+    const QString user = QDir(prefix + QStringLiteral("/drive_c/users"))
+                             .entryList({QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot)
+                             .value(0, QStringLiteral("me"));
+    benchmark::RegisterBenchmark("GameSearch/drive_c/Games/Jazz2", Search,
+                                 QStringLiteral("drive_c/Games/Jazz2/Jazz2.exe"))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("GameSearch/users/Desktop/Jazz2", Search,
+                                 QStringLiteral("drive_c/users/") + user +
+                                     QStringLiteral("/Desktop/Jazz2/Jazz2.exe"))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("GameSearch/nowhere", Search, QString())
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    runWine(QStringLiteral("wineserver"), {QStringLiteral("-k")});
+    return 0;
+}

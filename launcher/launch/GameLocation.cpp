@@ -1,0 +1,112 @@
+#include "launch/GameLocation.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <deque>
+
+namespace {
+const QLatin1String kGameFile("jazz2.exe");
+
+// ASCII folding only, as a Windows file system compares these letters.
+bool SameAsciiLetters(QStringView a, QLatin1String b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t c = a[i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        if (c != b[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+// Folders of a Windows installation that never hold a game and are large.
+bool IsSystemFolder(QStringView name) {
+    for (const char* system :
+         {"windows", "$recycle.bin", "system volume information", "recovery", "config.msi"}) {
+        if (SameAsciiLetters(name, QLatin1String(system)))
+            return true;
+    }
+    return false;
+}
+
+// Whether a game file named `name` is preferred to the one found so far, named `best`.
+bool Preferred(const QString& name, const QString& best) {
+    if (best.isEmpty())
+        return true;
+    if (best == kGameFile)
+        return false;
+    return name == kGameFile || name < best;
+}
+
+struct Pending {
+    QString path;
+    int depth;
+};
+} // namespace
+
+bool IsGameFileName(QStringView name) {
+    return SameAsciiLetters(name, kGameFile);
+}
+
+QString GameFileIn(const QString& folder) {
+    QString best;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        if (IsGameFileName(it.fileName()) && Preferred(it.fileName(), best))
+            best = it.fileName();
+    }
+    return best.isEmpty() ? QString() : QDir(folder).filePath(best);
+}
+
+QString FindGameInPrefix(const QString& prefix, const GameSearchLimits& limits) {
+    // The drive folders themselves: drive_c first, then the others in name order.
+    QStringList drives = QDir(prefix).entryList({QStringLiteral("drive_*")},
+                                                QDir::Dirs | QDir::NoSymLinks, QDir::Name);
+    if (drives.removeAll(QStringLiteral("drive_c")))
+        drives.prepend(QStringLiteral("drive_c"));
+
+    int looked = 0;
+    for (const QString& drive : drives) {
+        // Breadth first, so that the find nearest the drive's root comes first.
+        std::deque<Pending> pending{{prefix + QLatin1Char('/') + drive, 0}};
+        while (!pending.empty()) {
+            if (looked >= limits.folders)
+                return {};
+            const Pending folder = pending.front();
+            pending.pop_front();
+            ++looked;
+            QString found; // its file name
+            QStringList below;
+            QDirIterator it(folder.path, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+            while (it.hasNext()) {
+                it.next();
+                const QFileInfo entry = it.fileInfo();
+                if (entry.isSymLink())
+                    continue;
+                const QString name = entry.fileName();
+                if (entry.isDir()) {
+                    if (folder.depth < limits.depth && !IsSystemFolder(name))
+                        below << entry.filePath();
+                } else if (IsGameFileName(name) && Preferred(name, found)) {
+                    found = name;
+                }
+            }
+            if (!found.isEmpty())
+                return folder.path + QLatin1Char('/') + found;
+            below.sort();
+            // What is queued stays within the folder limit too, however wide a folder is.
+            for (const QString& path : below) {
+                if (looked + qsizetype(pending.size()) >= limits.folders)
+                    break;
+                pending.push_back({path, folder.depth + 1});
+            }
+        }
+    }
+    return {};
+}

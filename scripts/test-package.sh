@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Makes the Debian package from a native build (default build/), unpacks it into a temporary
+# folder, checks its desktop entries and that the unpacked launcher shows its window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls -t "$build"/bgate_*.deb | head -1)
+echo "package: $deb"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dpkg-deb -x "$deb" "$work/root"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6widgets6 libqt6network6 qt6-qpa-plugins wine wine32 fonts-liberation; do
+    grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || { echo "Depends lacks $needed: $depends"; exit 1; }
+done
+for file in usr/bin/bgate usr/bin/glimmerchat usr/bin/libSkinForm.so \
+    usr/share/applications/bgate.desktop usr/share/applications/glimmerchat.desktop \
+    usr/share/icons/hicolor/256x256/apps/bgate.png usr/share/icons/hicolor/64x64/apps/glimmerchat.png; do
+    [ -e "$work/root/$file" ] || { echo "missing from the package: $file"; exit 1; }
+done
+desktop-file-validate "$work/root"/usr/share/applications/*.desktop
+
+# The unpacked launcher, with a settings store and runtime folder of its own, until its window shows.
+mkdir -p "$work/config/BGATE" "$work/run"
+chmod 700 "$work/run"
+printf '[Settings]\nPrimaryListServer=127.255.255.254\nWinePrefix=%s\n' "$work/no-prefix" \
+    >"$work/config/BGATE/BGATE.conf"
+export WORK="$work"
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    XDG_CONFIG_HOME="$WORK/config" XDG_RUNTIME_DIR="$WORK/run" BGATE_UNATTENDED=no \
+        QT_QPA_PLATFORM=xcb "$WORK/root/usr/bin/bgate" 2>"$WORK/bgate.log" &
+    pid=$!
+    status=0
+    if timeout 30 xdotool search --sync --onlyvisible --name "^Brindlegate$" >/dev/null; then
+        echo "the unpacked bgate shows its window"
+    else
+        echo "the unpacked bgate showed no window"; cat "$WORK/bgate.log"; status=1
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    exit $status'
