@@ -8,7 +8,8 @@ if [ -z "${BGATE_PROGRAM_DISPLAY:-}" ]; then
     BGATE_PROGRAM_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 build=$1 fake_game=$2 work=$3
-game=$work/game
+# A folder with blanks in its name, as many players have it.
+game="$work/Jazz Jackrabbit 2"
 source "$(dirname "$0")/program-env.sh"
 
 setup_game_folder
