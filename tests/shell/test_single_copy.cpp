@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <future>
 
 #ifndef BGATE_PROGRAM
 #error "BGATE_PROGRAM must name the launcher program"
@@ -54,16 +55,17 @@ protected:
 };
 
 TEST_F(SingleCopyTest, ASecondGuardFailsAndCallsTheFirstToTheFront) {
-#ifdef Q_OS_WIN
-    GTEST_SKIP() << "under Wine the call over the pipe within one process does not arrive";
-#endif
     SingleInstance first(runtime.path());
     ASSERT_TRUE(first.acquire());
     QSignalSpy called(&first, &SingleInstance::activationRequested);
     SingleInstance second(runtime.path());
     EXPECT_FALSE(second.acquire());
-    EXPECT_TRUE(second.activateRunningCopy());
+    // The call comes from another thread, as from another program: a pipe's writer may wait
+    // for its reader, which answers from this thread's event loop.
+    std::future<bool> sent =
+        std::async(std::launch::async, [&second] { return second.activateRunningCopy(); });
     EXPECT_TRUE(called.wait(5000));
+    EXPECT_TRUE(sent.get());
 #ifndef Q_OS_WIN
     // Only the owner may open the socket.
     EXPECT_EQ(QFile::permissions(first.socketPath()) &
