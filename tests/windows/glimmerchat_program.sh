@@ -33,7 +33,8 @@ wait_for 10 typed ||
     fail "the fake game did not take the typed line"
 
 cd "$work" # not the tool's folder: it finds its library and mask beside itself
-wine "$game/glimmerchat.exe" >"$work/glimmerchat.out" 2>&1 &
+# Wine names each library it loads, and from where.
+WINEDEBUG=+loaddll wine "$game/glimmerchat.exe" >"$work/glimmerchat.out" 2>&1 &
 tool_pid=$!
 tool=$(window_named Glimmer) || fail "no Glimmer window"
 sleep 1
@@ -43,6 +44,10 @@ xwininfo -shape -id "$tool" >"$work/shape.txt" 2>&1
 extents=$(grep -i "window shape extents" "$work/shape.txt")
 echo "shape: $extents"
 [[ "$extents" == *"129x58+4+4"* ]] || fail "the window did not take the mask's shape: $extents"
+
+skinform=$(winepath -w "$game/SkinForm.dll" | sed 's/\\/\\\\/g')
+grep -qiF "Loaded L\"$skinform\"" "$work/glimmerchat.out" ||
+    fail "SkinForm.dll was not loaded from the tool's folder: $(grep -i skinform "$work/glimmerchat.out")"
 
 # Off, the line stays as typed.
 sleep 1
