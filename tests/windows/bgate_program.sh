@@ -39,6 +39,7 @@ wait_for 60 grep -qs "list server on" "$work/listserver.log" || fail "the fake l
 # ---- First start: the question about the outdated entries, answered Yes.
 cd "$work" # not the game's folder: the launcher starts the game of its own folder
 BGATE_UNATTENDED=yes wine "$game/bgate.exe" 2>"$work/bgate-1.err" &
+first_pid=$!
 launcher=$(window_named Brindlegate) || fail "no launcher window"
 sleep 2
 shot bgate-choice
@@ -82,8 +83,8 @@ click "$launcher" 265 276 # < Back
 click "$launcher" 150 192 # Spy Window
 shot bgate-options
 keys "$launcher" alt+c
-wait_for 20 bash -c '! xdotool search --onlyvisible --name "^Brindlegate\$" >/dev/null' ||
-    fail "Cancel did not end the launcher"
+ended() { ! kill -0 "$first_pid" 2>/dev/null; }
+wait_for 20 ended || fail "Cancel did not end the launcher"
 options='HKCU\Software\BGATE\BGATE\Options'
 [ "$(reg_value "$options" Spy)" = 1 ] || fail "Spy not stored under $options"
 [ "$(reg_value "$options" MaxPlayers)" = 16 ] || fail "MaxPlayers not stored under $options"
@@ -124,6 +125,7 @@ BGATE_UNATTENDED=yes timeout 60 wine "$game/bgate.exe" 2>"$work/bgate-3.err" ||
     fail "the second copy did not end by itself"
 grep -q "^\[Brindlegate\] Another instance of BGATE is already running!  Only one copy can run at a time." \
     "$work/bgate-3.err" || fail "no single-copy box: $(cat "$work/bgate-3.err")"
-xdotool search --onlyvisible --name "^Brindlegate\$" >/dev/null || fail "the first copy is gone"
+first_is_there() { [ "$(xdotool getwindowname "$launcher" 2>/dev/null)" = Brindlegate ]; }
+wait_for 10 first_is_there || fail "the first copy is gone: $(xdotool getwindowname "$launcher" 2>&1)"
 keys "$launcher" alt+c
 echo "bgate.exe passed; screenshots in $work"
