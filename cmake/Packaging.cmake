@@ -23,6 +23,22 @@ if(NOT WIN32)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, wine, wine32, fonts-liberation")
     set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xdg-utils")
+elseif(WIN32)
+    # One folder that the player unpacks into the game's folder: both programs, SkinForm.dll,
+    # the Qt DLLs and plugins they load, and mingw's runtime DLLs.
+    install(IMPORTED_RUNTIME_ARTIFACTS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
+        DESTINATION ${BGATE_INSTALL_BINDIR})
+    install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsIntegrationPlugin
+        DESTINATION ${BGATE_INSTALL_BINDIR}/platforms)
+    install(IMPORTED_RUNTIME_ARTIFACTS Qt6::QWindowsVistaStylePlugin
+        DESTINATION ${BGATE_INSTALL_BINDIR}/styles)
+    install(FILES ${BGATE_MINGW_RUNTIME_DLLS} DESTINATION ${BGATE_INSTALL_BINDIR})
+
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME "bgate-${PROJECT_VERSION}-windows-x86_64")
+    # The zip's files sit at its top, so unpacking it into the game's folder puts bgate.exe
+    # beside jazz2.exe.
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 endif()
 
 include(CPack)

@@ -2,13 +2,12 @@
 // crash, and no entry may carry an address that is not a plain host name.
 #include "listserver/ServerEntry.h"
 #include "listserver/modParseString.h"
+#include "text/CodePage.h"
 
-#include <QStringDecoder>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    QStringDecoder decode("windows-1252");
-    const QString reply = decode(QByteArray(reinterpret_cast<const char*>(data), size));
+    const QString reply = FromAnsi(QByteArrayView(reinterpret_cast<const char*>(data), size));
     QList<QString> lines;
     SplitText(reply, lines, u"\r\n");
     for (const QString& line : lines) {

@@ -1,8 +1,8 @@
 // SplitText on arbitrary bytes with an arbitrary delimiter set: the pieces must be exactly the
 // non-empty runs of non-delimiters, in order.
 #include "listserver/modParseString.h"
+#include "text/CodePage.h"
 
-#include <QStringDecoder>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -12,12 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t setSize = data[0] % 4;
     if (size < 1 + setSize)
         return 0;
-    QStringDecoder decode("windows-1252");
     const QString delimiters =
-        setSize ? decode(QByteArray(reinterpret_cast<const char*>(data + 1), setSize))
+        setSize ? FromAnsi(QByteArrayView(reinterpret_cast<const char*>(data + 1), setSize))
                 : QStringLiteral("\r\n");
     const QString text =
-        decode(QByteArray(reinterpret_cast<const char*>(data + 1 + setSize), size - 1 - setSize));
+        FromAnsi(QByteArrayView(reinterpret_cast<const char*>(data + 1 + setSize), size - 1 - setSize));
     QList<QString> pieces;
     const int count = SplitText(text, pieces, delimiters);
     if (count != pieces.size())

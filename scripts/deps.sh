@@ -10,7 +10,7 @@ packages=(
     fonts-liberation
     xvfb xauth x11-utils imagemagick xdotool
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine wine32:i386
-    desktop-file-utils dpkg-dev file
+    desktop-file-utils dpkg-dev file xz-utils
 )
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

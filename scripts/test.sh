@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole suite: the native build, its
 # Debian package, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# Win32 backends cross-built with mingw-w64 and run under Wine, and a short run of each fuzz
-# target.
+# Win32 backends cross-built with mingw-w64 and run under Wine, both Windows programs built with
+# Qt for Windows (with their zip) and tested under Wine, and a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -24,6 +24,9 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== Win32 backends under Wine"
 scripts/test-win32.sh
+
+echo "== Windows programs (Qt for Windows) under Wine"
+scripts/test-windows.sh
 
 echo "== fuzz targets"
 scripts/fuzz.sh 20

@@ -1,8 +1,8 @@
 // Cutting and parsing a list server reply, next to a plain memchr scan of the same bytes.
 #include "listserver/ServerEntry.h"
 #include "listserver/modParseString.h"
+#include "text/CodePage.h"
 
-#include <QStringDecoder>
 #include <benchmark/benchmark.h>
 #include <cstring>
 
@@ -28,7 +28,7 @@ QByteArray MakeReply(int lines) {
 
 void BM_SplitAndParse(benchmark::State& state) {
     const QByteArray bytes = MakeReply(int(state.range(0)));
-    const QString reply = QStringDecoder("windows-1252").decode(bytes);
+    const QString reply = FromAnsi(bytes);
     for (auto _ : state) {
         QList<QString> lines;
         const int count = SplitText(reply, lines, u"\r\n");
@@ -46,7 +46,7 @@ void BM_SplitAndParse(benchmark::State& state) {
 }
 
 void BM_SplitOnly(benchmark::State& state) {
-    const QString reply = QStringDecoder("windows-1252").decode(MakeReply(int(state.range(0))));
+    const QString reply = FromAnsi(MakeReply(int(state.range(0))));
     for (auto _ : state) {
         QList<QString> lines;
         benchmark::DoNotOptimize(SplitText(reply, lines, u"\r\n"));

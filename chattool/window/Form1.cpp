@@ -2,6 +2,7 @@
 
 #include "accent/AccentText.h"
 #include "game/ChatLine.h"
+#include "text/CodePage.h"
 #include "window/MainProg.h"
 #include "window/Shape.h"
 #include "window/SkinFormLoader.h"
@@ -15,8 +16,6 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTimer>
 
 #include <iostream>
@@ -27,28 +26,6 @@ namespace {
 
 const QString GlimmerOn = QStringLiteral("Set Glimmer to On");
 const QString GlimmerOff = QStringLiteral("Set Glimmer to Off");
-
-// The game's line is in the ANSI code page of the Western systems it runs on. The converters
-// are made once: making one costs more than a whole tick.
-const char* const GameCodePage = "windows-1252";
-
-QString decodeLine(QStringDecoder& decoder, const std::string& bytes) {
-    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
-
-std::string encodeLine(QStringEncoder& encoder, const QString& line) {
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(line.size()));
-    for (const QChar c : line) {
-        const QByteArray one = encoder.encode(QStringView(&c, 1));
-        // A character the code page lacks (never one the tool produces) becomes "?".
-        bytes.push_back(encoder.hasError() || one.size() != 1 ? '?' : one.at(0));
-        if (encoder.hasError()) {
-            encoder.resetState();
-        }
-    }
-    return bytes;
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry) {
     auto* label = new QLabel(parent);
@@ -62,9 +39,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry) {
 Form1::Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
              const QString& toolDirectory, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_game(game), m_boxes(boxes),
-      m_random(random), m_toolDirectory(toolDirectory),
-      m_decoder(std::make_unique<QStringDecoder>(GameCodePage)),
-      m_encoder(std::make_unique<QStringEncoder>(GameCodePage)) {
+      m_random(random), m_toolDirectory(toolDirectory) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Glimmer"));
     setWindowIcon(QIcon(QStringLiteral(":/glimmerchat/glimmerchat.png")));
@@ -202,7 +177,7 @@ void Form1::Timer1_Timer() {
     if (!game) {
         return;
     }
-    QString line = decodeLine(*m_decoder, readChatLine(*game));
+    QString line = FromAnsi(readChatLine(*game));
     if (glimmerIsOn()) {
         line = AccentText(line, m_random);
     }
@@ -221,7 +196,7 @@ void Form1::Effect_Timer() {
     }
     const QString line = Text1->text();
     if (line.size() >= 1 && line.size() <= qsizetype(ChatLineLength)) {
-        writeChatLine(*game, encodeLine(*m_encoder, line));
+        writeChatLine(*game, ToAnsi(line));
     }
 }
 

@@ -13,8 +13,6 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QStringDecoder;
-class QStringEncoder;
 class QTimer;
 
 namespace glimmer {
@@ -79,8 +77,6 @@ private:
     ChatMessageBoxes& m_boxes;
     UniformSource& m_random;
     QString m_toolDirectory;
-    std::unique_ptr<QStringDecoder> m_decoder;
-    std::unique_ptr<QStringEncoder> m_encoder;
     bool m_boxOpen = false;
     // The switch as the list's selection last left it; read on every tick, so not worked out
     // from the selection each time.

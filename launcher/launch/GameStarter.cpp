@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <memory>
+#include <string>
+
 QStringList ArgumentPieces(const QString& argumentText) {
     return argumentText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
@@ -36,8 +39,16 @@ bool ProcessGameStarter::start(const QString& program, const QString& argumentTe
 #ifdef Q_OS_WIN
     const QString runner = LauncherSettings::gameRunner();
     if (runner.isEmpty()) {
-        process.setProgram(QDir::toNativeSeparators(program));
-        process.setNativeArguments(argumentText);
+        // The game reads its command line whole: the quoted program, one blank, the argument
+        // text exactly (Qt's own joining would put two blanks before it).
+        const QString native = QDir::toNativeSeparators(program);
+        process.setProgram(native);
+        auto line = std::make_shared<std::wstring>(
+            (u'"' + native + QStringLiteral("\" ") + argumentText).toStdWString());
+        process.setCreateProcessArgumentsModifier(
+            [line](QProcess::CreateProcessArguments* arguments) {
+                arguments->arguments = line->data();
+            });
         process.setWorkingDirectory(QFileInfo(program).absolutePath());
         return process.startDetached();
     }

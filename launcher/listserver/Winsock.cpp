@@ -86,9 +86,7 @@ bool Winsock::SendData(quint16 value) {
 bool Winsock::SendData(const QString& text) {
     if (m_state != State::Connected)
         return false;
-    if (!m_encoder)
-        m_encoder.emplace("windows-1252");
-    const QByteArray bytes = m_encoder->encode(text);
+    const QByteArray bytes = ToAnsi(text);
     return m_socket->write(bytes) == bytes.size();
 }
 
@@ -101,13 +99,12 @@ bool Winsock::SendData(const QByteArray& bytes) {
 QString Winsock::GetData() {
     if (!m_socket)
         return QString();
-    if (!m_decoder)
-        m_decoder.emplace("windows-1252");
-    return m_decoder->decode(m_socket->readAll());
+    return m_decoder.decode(m_socket->readAll());
 }
 
 void Winsock::Close() {
     dropSocket();
+    m_decoder = AnsiStreamDecoder();
     m_state = State::Closed;
 }
 

@@ -4,8 +4,8 @@
 // out are one per character in Windows-1252.
 #include <QObject>
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
+
+#include "text/CodePage.h"
 
 #include <functional>
 #include <optional>
@@ -62,8 +62,7 @@ private:
     State m_state = State::Closed;
     qint64 m_readBufferSize = 64 * 1024;
     // Made at first use: the code page's tables are loaded only when bytes really flow.
-    std::optional<QStringEncoder> m_encoder;
-    std::optional<QStringDecoder> m_decoder;
+    AnsiStreamDecoder m_decoder;
     std::function<QString()> m_localIP;
     int m_resetWatch = -1; // Linux: a second descriptor of the connected socket
 };

@@ -2,7 +2,7 @@
 
 #include "listserver/modParseString.h"
 
-#include <QStringEncoder>
+#include "text/CodePage.h"
 
 QString ModeWord(int gameMode) {
     switch (gameMode) {
@@ -29,8 +29,7 @@ QByteArray ListingRecord(const QString& listingName) {
     QByteArray record;
     record.append(char(kListingMagic & 0xff));
     record.append(char(kListingMagic >> 8));
-    QStringEncoder encoder("windows-1252");
-    record.append(encoder.encode(listingName));
+    record.append(ToAnsi(listingName));
     record.append(char(0));
     record.append(QByteArray(66, '\0'));
     return record;

@@ -1,7 +1,7 @@
 #include "registry/WineRegistry.h"
 
-#include "registry/AnsiText.h"
 #include "registry/WineServer.h"
+#include "text/CodePage.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -23,7 +23,7 @@ bool isStringKind(std::uint32_t kind) {
 }
 
 QString fromAnsi(const char* data, std::size_t count) {
-    return reg::fromAnsi(QByteArrayView(data, static_cast<qsizetype>(count)));
+    return FromAnsi(QByteArrayView(data, static_cast<qsizetype>(count)));
 }
 
 QString fromUtf16(const QByteArray& data) {
@@ -199,7 +199,7 @@ bool WineRegistry::queryValue(Key key, const std::string& name, std::uint32_t& k
         return false;
     // String kinds come back in the 8-bit code page, as the 8-bit registry calls give them.
     const QByteArray bytes =
-        isStringKind(value->kind) ? toAnsi(fromUtf16(value->data)) : value->data;
+        isStringKind(value->kind) ? ToAnsi(fromUtf16(value->data)) : value->data;
     if (static_cast<std::size_t>(bytes.size()) > capacity)
         return false;
     kind = value->kind;

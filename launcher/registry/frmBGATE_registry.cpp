@@ -1,11 +1,11 @@
 // The launcher window's side of the game's settings: the registry check and the offer to
 // rewrite the list server entries at start-up, and the level picker.
-#include "registry/AnsiText.h"
 #include "registry/Registry.h"
 #include "registry/modAltReg.h"
 #include "shell/LauncherSettings.h"
 #include "shell/MessageBoxes.h"
 #include "shell/frmBGATE.h"
+#include "text/CodePage.h"
 #include "ui/DriveMap.h"
 #include "ui/frmBrowse.h"
 
@@ -13,7 +13,7 @@
 
 namespace {
 std::string toAnsi(const QString& text) {
-    return reg::toAnsi(text).toStdString();
+    return ToAnsi(text).toStdString();
 }
 } // namespace
 
@@ -23,7 +23,7 @@ void frmBGATE::CheckGameRegistry() {
     altReg_ = std::make_shared<reg::modAltReg>(*services_.registry,
                                                toAnsi(LauncherSettings::primaryListServer()),
                                                toAnsi(LauncherSettings::secondaryListServer()));
-    txtServerName->setText(reg::fromAnsi(altReg_->CheckGameRegistry()));
+    txtServerName->setText(FromAnsi(altReg_->CheckGameRegistry()));
 }
 
 void frmBGATE::OfferListServerUpdate() {

@@ -363,6 +363,10 @@ convert "$tmp/bubble.png" "$tmp/sparkle.png" -compose Over -composite "$tmp/glim
 save "$tmp/glimmer.png" glimmer-256.png
 save "$tmp/glimmer.png" glimmer-32.png -resize 32x32
 
+# The Windows program's icon, for its resource file; outside the picture folder, so not in the
+# Qt resources.
+convert "$out/bgate-256.png" "$out/bgate-48.png" "$out/bgate-32.png" "$here/bgate.ico"
+
 # The resource file lists every picture under its own name (":/pictures/<name>.png").
 {
     echo '<!DOCTYPE RCC>'

@@ -1,5 +1,6 @@
 #include "shell/SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -44,7 +45,15 @@ QString SingleInstance::lockPath() const {
     return dir_ + QStringLiteral("/BGATE.lock");
 }
 QString SingleInstance::socketPath() const {
+#ifdef Q_OS_WIN
+    // A named pipe, not a file: its name stands for the folder (which is the user's own), so
+    // that two folders never share a pipe; the pipe admits only this user.
+    const QByteArray folder = QCryptographicHash::hash(QDir::cleanPath(dir_).toLower().toUtf8(),
+                                                       QCryptographicHash::Sha1);
+    return QStringLiteral("BGATE-") + QString::fromLatin1(folder.toHex().left(16));
+#else
     return dir_ + QStringLiteral("/BGATE.socket");
+#endif
 }
 
 bool SingleInstance::acquire() {

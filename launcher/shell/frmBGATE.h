@@ -29,8 +29,8 @@ class modAltReg;
 class frmBGATE : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kMajor = 3;
-    static constexpr int kMinor = 3;
+    static constexpr int kMajor = BGATE_VERSION_MAJOR;
+    static constexpr int kMinor = BGATE_VERSION_MINOR;
 
     explicit frmBGATE(LauncherServices& services, QWidget* parent = nullptr);
     ~frmBGATE() override;

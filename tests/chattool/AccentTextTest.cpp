@@ -1,4 +1,5 @@
 #include "accent/AccentText.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,19 @@ TEST(AccentText, ItsOwnResultComesBackUnchanged) {
     const QString once = AccentText(line, generator);
     EXPECT_NE(once, line);
     EXPECT_EQ(AccentText(once, generator), once);
+}
+
+TEST(AccentText, EveryProducedCharacterHasItsWindows1252Byte) {
+    std::u32string produced = U"ÇçÐðÑñÝßÞþ$¿¡Š";
+    for (const auto& row : drawnRows) {
+        produced += row.forms;
+    }
+    for (const char32_t c : produced) {
+        const std::string bytes = glimmer::ToAnsi(text(std::u32string(1, c)));
+        ASSERT_EQ(bytes.size(), 1u);
+        const unsigned expected = c == U'Š' ? 0x8A : static_cast<unsigned>(c);
+        EXPECT_EQ(static_cast<unsigned char>(bytes[0]), expected);
+    }
 }
 
 TEST(AccentText, TheRunGeneratorStartsTheSameSequenceEveryRun) {

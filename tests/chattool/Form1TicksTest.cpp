@@ -1,9 +1,12 @@
 // The read and write-back ticks of Form1 with their real timers, against the real fake game.
 #include "chattool/support/AnsweringBoxes.h"
 #include "chattool/support/FakeChatGame.h"
+#ifndef _WIN32
 #include "chattool/support/NoPtraceCapability.h"
+#endif
 #include "chattool/support/OtherGames.h"
 #include "chattool/support/WaitFor.h"
+#include "text/CodePage.h"
 #include "window/Form1.h"
 #include "window/MainProg.h"
 
@@ -12,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <iostream>
@@ -26,7 +28,7 @@ const QString WindowNotFound = QStringLiteral("Window not found!");
 const QString NoHandle = QStringLiteral("Couldn't get a process handle!");
 
 QString fromGame(const std::string& bytes) {
-    return QStringDecoder("windows-1252").decode(QByteArray::fromStdString(bytes));
+    return glimmer::FromAnsi(bytes);
 }
 
 bool isAccentedHello(const QString& line) {
@@ -248,6 +250,8 @@ TEST_F(Form1Ticks, AGameThatEndsEndsTheTool) {
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
+// A game that the tool may not open: the kernel's ptrace guard, which only Linux has.
+#ifndef _WIN32
 TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
     FakeChatGame game;
     ASSERT_TRUE(game.running());
@@ -308,5 +312,7 @@ TEST_F(Form1Ticks, AGameThatEndsWhileABoxIsOpenEndsTheToolAfterIt) {
     EXPECT_EQ(boxes.count(WindowNotFound), 1);
     EXPECT_EQ(boxes.mostOpenAtOnce, 1);
 }
+
+#endif
 
 } // namespace

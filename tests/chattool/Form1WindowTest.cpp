@@ -5,6 +5,7 @@
 #include "chattool/support/WaitFor.h"
 #include "window/Form1.h"
 #include "window/Shape.h"
+#include "window/SkinFormLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,8 @@ protected:
         return QFile::encodeName(directory.filePath(QLatin1String(name))).toStdString();
     }
     void copyLibrary(const char* from) {
-        ASSERT_TRUE(QFile::copy(QFile::decodeName(from), directory.filePath("libSkinForm.so")));
+        ASSERT_TRUE(QFile::copy(QFile::decodeName(from),
+                                directory.filePath(glimmer::skinFormLibraryName())));
     }
     // What the screen shows at a point of the window.
     QRgb screenAt(QPoint local) {
@@ -193,7 +195,7 @@ TEST_F(Form1Window, AMaskWithoutItsLibraryEndsTheToolBeforeItShows) {
     writeBitmap(file("mainmask.bmp"), 4, 4, [](int x, int) { return x ? 0u : 0xFFFFFFu; });
     const auto error = load();
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->contains("libSkinForm.so")) << error->toStdString();
+    EXPECT_TRUE(error->contains(glimmer::skinFormLibraryName())) << error->toStdString();
     EXPECT_TRUE(error->contains("mainmask.bmp")) << error->toStdString();
     EXPECT_FALSE(form.isVisible());
 }

@@ -80,7 +80,7 @@ protected:
         do {
             result.clear();
             QFile log(logPath);
-            if (log.open(QIODevice::ReadOnly)) {
+            if (log.open(QIODevice::ReadOnly | QIODevice::Text)) {
                 QStringList current;
                 for (const QByteArray& line : log.readAll().split('\n')) {
                     if (line == "--end--") {

@@ -70,6 +70,11 @@ protected:
         ASSERT_TRUE(settingsDir.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+#ifdef Q_OS_WIN
+        // There the store is the registry of the suite's own Wine prefix: every test starts
+        // from an empty one (ctest runs these tests one at a time).
+        QSettings(QStringLiteral("BGATE"), QStringLiteral("BGATE")).clear();
+#endif
         address = NextAddress();
         setSetting("Settings/PrimaryListServer", address.toString());
         services.messages = &messages;

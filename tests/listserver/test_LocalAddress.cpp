@@ -95,6 +95,9 @@ TEST_F(LocalAddress, UnusableGoesThroughStillUnableToTheTool) {
 
 // The IP configuration tool is found on the PATH and started without waiting for it.
 TEST(LocalAddressTool, StartsWithoutWaitingAndAnAbsentOneFailsSilently) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the stand-in tool is a shell script, which only Linux runs by its name";
+#endif
     QTemporaryDir bin;
     ASSERT_TRUE(bin.isValid());
     const QByteArray savedPath = qgetenv("PATH");

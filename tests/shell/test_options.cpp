@@ -167,6 +167,9 @@ QByteArray readFile(const QString& path) {
 }
 
 TEST_F(OptionsTest, AnUnreadableLineCostsOnlyItself) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the store is the registry there, with no file to write by hand";
+#endif
     const QByteArray garbage("[Options]\nMaxPlayers=7\n[Settings\n\x01\x02\xff=\nSpy=1\n"
                              "just words\n[Settings]\nGameRunner=keep-me\n[Options]\nCoop=2\n");
     writeFile(storePath(), garbage);
@@ -185,6 +188,9 @@ TEST_F(OptionsTest, AnUnreadableLineCostsOnlyItself) {
 }
 
 TEST_F(OptionsTest, ShutdownLeavesTheSettingsAndCommentsAsWritten) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the store is the registry there, with no file to write by hand";
+#endif
     const QByteArray settings("; my launcher\r\n[Settings]\r\nPrimaryListServer=127.255.255.254\r\n"
                               "GameDirectory=/games/Jazz,2\r\n"
                               "# the runner\r\nGameRunner = wine , --debug\r\n"

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <future>
 
 #ifndef BGATE_PROGRAM
 #error "BGATE_PROGRAM must name the launcher program"
@@ -26,6 +27,11 @@ protected:
 
     // The launcher program in its own store, with this test's runtime folder.
     std::unique_ptr<QProcess> startLauncher() {
+#ifdef Q_OS_WIN
+        // There the program's guard folder is the system's, not one a test can hand it; the
+        // whole-program runs under Wine start a second copy instead.
+        return nullptr;
+#endif
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime.path());
@@ -54,12 +60,18 @@ TEST_F(SingleCopyTest, ASecondGuardFailsAndCallsTheFirstToTheFront) {
     QSignalSpy called(&first, &SingleInstance::activationRequested);
     SingleInstance second(runtime.path());
     EXPECT_FALSE(second.acquire());
-    EXPECT_TRUE(second.activateRunningCopy());
+    // The call comes from another thread, as from another program: a pipe's writer may wait
+    // for its reader, which answers from this thread's event loop.
+    std::future<bool> sent =
+        std::async(std::launch::async, [&second] { return second.activateRunningCopy(); });
     EXPECT_TRUE(called.wait(5000));
+    EXPECT_TRUE(sent.get());
+#ifndef Q_OS_WIN
     // Only the owner may open the socket.
     EXPECT_EQ(QFile::permissions(first.socketPath()) &
                   (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
+#endif
 }
 
 TEST_F(SingleCopyTest, TheFirstWindowComesToTheFrontWhenASecondCopyStarts) {
@@ -70,11 +82,17 @@ TEST_F(SingleCopyTest, TheFirstWindowComesToTheFrontWhenASecondCopyStarts) {
     QTRY_VERIFY_WITH_TIMEOUT(w.isMinimized(), 5000);
     SingleInstance second(runtime.path());
     ASSERT_FALSE(second.acquire());
-    EXPECT_TRUE(second.activateRunningCopy());
+    // From another thread, as from another program (see above).
+    const auto call = [&second] {
+        return std::async(std::launch::async, [&second] { return second.activateRunningCopy(); });
+    };
+    std::future<bool> sent = call();
     QTRY_VERIFY_WITH_TIMEOUT(!w.isMinimized() && w.isVisible(), 5000);
+    EXPECT_TRUE(sent.get());
     w.hide(); // and a window that is not shown at all is shown
-    EXPECT_TRUE(second.activateRunningCopy());
+    sent = call();
     QTRY_VERIFY_WITH_TIMEOUT(w.isVisible() && !w.isMinimized(), 5000);
+    EXPECT_TRUE(sent.get());
     services.instance = nullptr;
 }
 
@@ -92,6 +110,9 @@ TEST_F(SingleCopyTest, ALockThatCannotBeMadeDoesNotKeepTheLauncherFromStarting) 
 }
 
 TEST_F(SingleCopyTest, ASecondLauncherProgramEndsWithoutWritingItsStore) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the program's guard folder cannot be handed to it there";
+#endif
     SingleInstance first(runtime.path());
     ASSERT_TRUE(first.acquire());
     QSignalSpy called(&first, &SingleInstance::activationRequested);
@@ -109,6 +130,9 @@ TEST_F(SingleCopyTest, ASecondLauncherProgramEndsWithoutWritingItsStore) {
 }
 
 TEST_F(SingleCopyTest, ASecondWindowBehindARunningProgramShowsTheBoxAndEnds) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the program's guard folder cannot be handed to it there";
+#endif
     auto first = startLauncher();
     SingleInstance probe(runtime.path());
     ASSERT_TRUE(waitForFile(probe.socketPath()));
@@ -132,6 +156,9 @@ TEST_F(SingleCopyTest, ASecondWindowBehindARunningProgramShowsTheBoxAndEnds) {
 }
 
 TEST_F(SingleCopyTest, ACopyThatCrashedDoesNotBlockTheNextStart) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the program's guard folder cannot be handed to it there";
+#endif
     auto crashed = startLauncher();
     SingleInstance next(runtime.path());
     ASSERT_TRUE(waitForFile(next.socketPath()));

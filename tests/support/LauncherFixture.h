@@ -58,13 +58,20 @@ protected:
         ASSERT_TRUE(storeDir.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, storeDir.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, storeDir.path());
+#ifdef Q_OS_WIN
+        // There the store is the registry of the suite's own Wine prefix: every test starts
+        // from an empty one (ctest runs these tests one at a time).
+        QSettings(QStringLiteral("BGATE"), QStringLiteral("BGATE")).clear();
+#endif
         // Nothing a test does may reach a real list server.
         store(QStringLiteral("Settings/PrimaryListServer"), QStringLiteral("127.255.255.254"));
         services.messages = &messages;
         services.starter = &starter;
     }
 
-    QString storePath() const { return storeDir.path() + QStringLiteral("/BGATE/BGATE.conf"); }
+    QString storePath() const {
+        return storeDir.path() + QStringLiteral("/BGATE/BGATE.conf");
+    }
 
     void store(const QString& key, const QVariant& value) {
         QSettings s(QStringLiteral("BGATE"), QStringLiteral("BGATE"));

@@ -169,6 +169,9 @@ protected:
 };
 
 TEST_F(OpenWebSiteTest, OpensTheWebSiteSettingInTheBrowser) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the browser is the desktop's xdg-open only on Linux";
+#endif
     store("Settings/WebSite", "https://players.example/news");
     installOpener();
     frmBGATE& w = launcher();
@@ -180,6 +183,9 @@ TEST_F(OpenWebSiteTest, OpensTheWebSiteSettingInTheBrowser) {
 }
 
 TEST_F(OpenWebSiteTest, AWebSiteWithoutASchemeShowsItsHostAndOpensAsHttp) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the browser is the desktop's xdg-open only on Linux";
+#endif
     store("Settings/WebSite", "www.example.org");
     installOpener();
     frmBGATE& w = launcher();
@@ -220,6 +226,9 @@ TEST_F(AboutTest, TheListingIconIsTheListingWindowsIcon) {
 }
 
 TEST_F(OpenWebSiteTest, NoBrowserShowsTheErrorOncePerClick) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the browser is the desktop's xdg-open only on Linux";
+#endif
     QFile::remove(bin().filePath("xdg-open")); // nothing on the PATH can open a web address
     frmBGATE& w = launcher();
     w.cmdAbout->click();

@@ -3,10 +3,35 @@
 #include <QTextStream>
 #include <QTimer>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
+
+namespace {
+#ifdef _WIN32
+using Socket = SOCKET;
+void closeSocket(qintptr s) {
+    ::closesocket(static_cast<SOCKET>(s));
+}
+bool socketCallsReady() {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
+#else
+using Socket = int;
+void closeSocket(qintptr s) {
+    ::close(static_cast<int>(s));
+}
+bool socketCallsReady() {
+    return true;
+}
+#endif
+} // namespace
 
 FakeListServer::FakeListServer(const QHostAddress& address, QObject* parent)
     : QObject(parent), m_address(address) {
@@ -149,7 +174,8 @@ void FakeListServer::closeListings() {
 void FakeListServer::Reset(QTcpSocket* socket) {
     // Closing with a zero linger time sends a reset.
     const linger now{1, 0};
-    setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    ::setsockopt(static_cast<Socket>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                 reinterpret_cast<const char*>(&now), sizeof now);
     socket->abort();
     socket->deleteLater();
 }
@@ -179,25 +205,32 @@ QString FakeListServer::NameOfRecord(const QByteArray& record, bool* complete) {
 
 StuckListener::~StuckListener() {
     if (m_filler >= 0)
-        ::close(m_filler);
+        closeSocket(m_filler);
     if (m_listener >= 0)
-        ::close(m_listener);
+        closeSocket(m_listener);
 }
 
 bool StuckListener::start(const QHostAddress& address, quint16 port) {
+    if (!socketCallsReady())
+        return false;
     sockaddr_in where{};
     where.sin_family = AF_INET;
     where.sin_port = htons(port);
     where.sin_addr.s_addr = htonl(address.toIPv4Address());
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const Socket listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listener == Socket(-1))
+        return false;
+    m_listener = qintptr(listener);
     const int one = 1;
-    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (m_listener < 0 ||
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
-        ::listen(m_listener, 0) != 0)
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&one),
+                 sizeof one);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+        ::listen(listener, 0) != 0)
         return false;
     // With a backlog of 0 the queue holds one connection; this one fills it.
-    m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
-    return m_filler >= 0 &&
-           ::connect(m_filler, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
+    const Socket filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (filler == Socket(-1))
+        return false;
+    m_filler = qintptr(filler);
+    return ::connect(filler, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0;
 }

@@ -102,6 +102,7 @@ public:
     bool start(const QHostAddress& address, quint16 port);
 
 private:
-    int m_listener = -1;
-    int m_filler = -1;
+    // Socket handles of the system's own calls (a SOCKET on Windows), -1 when none.
+    qintptr m_listener = -1;
+    qintptr m_filler = -1;
 };
