@@ -1,5 +1,7 @@
 #include "shell/IniText.h"
 
+#include <QStringDecoder>
+
 #include <cctype>
 
 namespace {
@@ -16,9 +18,8 @@ bool hasControlCharacter(const QByteArray& line) {
 // UTF-8 as it is: a zero-width no-break space at the start stays (the library's reader takes it
 // for a byte-order mark and drops it).
 QString utf8(const QByteArray& bytes) {
-    if (bytes.startsWith(kByteOrderMark))
-        return QChar(0xFEFF) + QString::fromUtf8(bytes.mid(kByteOrderMark.size()));
-    return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(bytes);
 }
 
 QString decodedValue(const QByteArray& raw) {
