@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
-    fonts-liberation
+    fonts-liberation fonts-croscore
     xvfb xauth x11-utils imagemagick xdotool
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine wine32:i386
     desktop-file-utils dpkg-dev file xz-utils

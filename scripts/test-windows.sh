@@ -14,9 +14,7 @@ cmake --build "$build" -j"$(nproc)"
 mkdir -p "$WINEPREFIX"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     wineboot -i >/dev/null 2>&1 || true
-    # Text is drawn as on Windows: Arial is Liberation Sans, which has the same metrics.
-    wine reg add "HKCU\\Software\\Wine\\Fonts\\Replacements" /v Arial /t REG_SZ \
-        /d "Liberation Sans" /f >/dev/null 2>&1
+    tests/windows/stand-in-fonts.sh
     ctest --test-dir "$1" --output-on-failure -j"$(nproc)"
     status=$?
     wineserver -k >/dev/null 2>&1 || true

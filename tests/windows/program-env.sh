@@ -90,10 +90,8 @@ setup_prefix() {
     export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
-    # Text is drawn as on Windows: Arial is Liberation Sans, which has the same metrics.
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ \
-        /d "Liberation Sans" /f >/dev/null 2>&1
-    # Smoothed as Windows draws it: without, thin stems such as that of "I" drop out.
+    "$(dirname "${BASH_SOURCE[0]}")/stand-in-fonts.sh"
+    # Smoothed as Windows draws it by default (ClearType).
     wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothing /t REG_SZ /d 2 /f >/dev/null 2>&1
     wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothingType /t REG_DWORD /d 1 /f \
         >/dev/null 2>&1
