@@ -201,5 +201,9 @@ QByteArray IniText::withValues(const QString& section,
         }
         out += '[' + section.toUtf8() + ']' + lineBreak + missingKeys();
     }
+    // A line that began with the mark's bytes, now first because the lines before it were
+    // unreadable, keeps them: a mark before it is what the next read takes off.
+    if (m_bom.isEmpty() && out.startsWith(kByteOrderMark))
+        out.prepend(kByteOrderMark);
     return out;
 }

@@ -275,6 +275,8 @@ TEST(IniTextTest, WritesChangeOnlyTheirKeys) {
         {"[Options]\r\n;c\r\nA=0", "[Options]\r\n;c\r\nA=1\r\nB=x y\r\n"},
         {"\xEF\xBB\xBF[Options]\nbad line\nA=0\n[Options]\nA=9\n",
          "\xEF\xBB\xBF[Options]\nA=1\nB=x y\n[Options]\nA=1\n"},
+        // The unreadable first line goes, and the next line's leading mark bytes stay its own.
+        {"=x\n\xEF\xBB\xBFk=v\n", "\xEF\xBB\xBF\xEF\xBB\xBFk=v\n\n[Options]\nA=1\nB=x y\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
