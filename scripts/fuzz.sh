@@ -11,6 +11,13 @@ for f in build-fuzz/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
     found=1
     echo "-- $f"
-    "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 2>&1 | tail -n 3
+    log=build-fuzz/$(basename "$f").log
+    # A find is shown whole (the input, its stack), a clean run by its closing figures.
+    if ! "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix=build-fuzz/ >"$log" 2>&1; then
+        grep -v '^#' "$log" | tail -n 60
+        exit 1
+    fi
+    tail -n 3 "$log"
 done
 [ "$found" = 1 ] || echo "no fuzz targets built"
