@@ -1,5 +1,5 @@
 // The local address on the server setup page of the real launcher window.
-#include "ListServerWindowTest.h"
+#include "launcher/listserver/ListServerWindowTest.h"
 #include "ui/LocalAddress.h"
 
 #include <QClipboard>
