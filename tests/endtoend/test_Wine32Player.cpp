@@ -3,6 +3,7 @@
 // with no GameDirectory and serves Race through Wine, driven with real clicks on an X display;
 // then the real glimmerchat accents the game's chat line.
 #include "support/QtPrinters.h"
+#include "support/WinePrograms.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -98,18 +99,10 @@ protected:
         }
     }
 
-    QProcessEnvironment wineEnvironment() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WINEPREFIX"), prefix);
-        env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-        env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
-        return env;
-    }
-
     // The environment of the two programs: the test's own settings store and runtime folder,
     // the real X display, and a WINEPREFIX that is not the game's: the store names that one.
     QProcessEnvironment programEnvironment() const {
-        QProcessEnvironment env = wineEnvironment();
+        QProcessEnvironment env = WineEnvironment(prefix);
         env.insert(QStringLiteral("WINEPREFIX"), work.filePath(QStringLiteral("not-the-game")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.filePath(QStringLiteral("run")));
@@ -117,31 +110,13 @@ protected:
         return env;
     }
 
-    struct Result {
-        int code = -1;
-        QString output;
-    };
+    using Result = WineResult;
     Result run(const QString& program, const QStringList& args, int seconds = 240) {
-        QProcess p;
-        p.setProcessEnvironment(wineEnvironment());
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.start(program, args);
-        if (!p.waitForStarted(10000) || !p.waitForFinished(seconds * 1000)) {
-            p.kill();
-            p.waitForFinished(1000);
-            return {};
-        }
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromLocal8Bit(p.readAll())};
+        return RunWine(prefix, program, args, seconds);
     }
 
     void regAdd(const QString& key, const QString& name, const QString& data) {
-        const Result r =
-            run(QStringLiteral("wine"),
-                {QStringLiteral("reg"), QStringLiteral("add"), key, QStringLiteral("/v"), name,
-                 QStringLiteral("/t"), QStringLiteral("REG_SZ"), QStringLiteral("/d"), data,
-                 QStringLiteral("/f"), QStringLiteral("/reg:32")});
+        const Result r = WineRegAdd(prefix, key, name, data);
         ASSERT_EQ(r.code, 0) << r.output.toStdString();
     }
 

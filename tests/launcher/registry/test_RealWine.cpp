@@ -2,9 +2,9 @@
 #include "GameRegistryCases.h"
 #include "WinePrefixFixture.h"
 #include "registry/WineServer.h"
+#include "support/WinePrograms.h"
 
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -27,28 +27,11 @@ protected:
     static inline QString prefix;
     static inline bool booted = false;
 
-    struct Result {
-        int code = -1;
-        QString output;
-    };
+    using Result = WineResult;
 
     // Runs a Wine program for the test's prefix only.
     static Result run(const QString& program, const QStringList& args, int seconds = 240) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("WINEPREFIX"), prefix);
-        env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-        env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.start(program, args);
-        if (!p.waitForStarted(10000) || !p.waitForFinished(seconds * 1000)) {
-            p.kill();
-            p.waitForFinished(1000);
-            return {};
-        }
-        return {p.exitCode(), QString::fromLocal8Bit(p.readAll())};
+        return RunWine(prefix, program, args, seconds);
     }
 
     static void SetUpTestSuite() {
@@ -70,11 +53,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(booted) << "wineboot failed for " << prefix.toStdString(); }
 
     static void regAdd(const QString& key, const QString& name, const QString& data) {
-        const Result r =
-            run(QStringLiteral("wine"),
-                {QStringLiteral("reg"), QStringLiteral("add"), key, QStringLiteral("/v"), name,
-                 QStringLiteral("/t"), QStringLiteral("REG_SZ"), QStringLiteral("/d"), data,
-                 QStringLiteral("/f"), QStringLiteral("/reg:32")});
+        const Result r = WineRegAdd(prefix, key, name, data);
         ASSERT_EQ(r.code, 0) << r.output.toStdString();
     }
 
