@@ -1,12 +1,9 @@
 #include "listserver/ServerEntry.h"
 #include "listserver/modPostCode.h"
 
-#include <gtest/gtest.h>
+#include "support/QtPrinters.h"
 
-// Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,6 +42,13 @@ TEST_P(AddServerEntryTable, GivesTheEntry) {
 const std::nullopt_t kSkipped = std::nullopt;
 const QString kUnknownPlayers = QStringLiteral("[?\?/?\?]");
 
+// A line of a server that a launcher listed, and the entry it gives.
+const QString kListedBy = QStringLiteral("1.2.3.4:1 public unknown x [0/0] ");
+ServerEntry Listed(QString name, QString type) {
+    return E(name, type, kUnknownPlayers, QStringLiteral("BGATE"), QStringLiteral("??"),
+             QStringLiteral("1.2.3.4"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ReplyLines, AddServerEntryTable,
     ::testing::Values(
@@ -81,46 +85,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "1.2.3.4:10052:99 public ctf 1.23   u:1 [1/2] N", false,
                   E("N", "CTF", " [1/2]", "1.23  ", "u:1", "1.2.3.4")},
         // Launcher-listed entries (type word "unknown").
-        EntryCase{
-            "listed Race",
-            "1.2.3.4:10052 public unknown x [0/0] Untitled" + QString(15, u' ') + "Race", false,
-            E("Untitled" + QString(14, u' '), "Race", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
+        EntryCase{"listed Race",
+                  "1.2.3.4:10052 public unknown x [0/0] Untitled" + QString(15, u' ') + "Race",
+                  false, Listed("Untitled" + QString(14, u' '), "Race")},
         EntryCase{"listed hidden by the filter",
                   "1.2.3.4:10052 public unknown x [0/0] Untitled Race", true, kSkipped},
-        EntryCase{"race is tried before coop",
-                  "1.2.3.4:1 public unknown x [0/0] Coop and race Coop", false,
-                  E("Coop and race", "Race", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
-        EntryCase{"listed Coop", "1.2.3.4:1 public unknown x [0/0] Friends Coop", false,
-                  E("Friends", "Coop", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
-        EntryCase{"listed Battle", "1.2.3.4:1 public unknown x [0/0] Arena Battle", false,
-                  E("Arena", "Battle", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
-        EntryCase{"listed Treasure", "1.2.3.4:1 public unknown x [0/0] Gold Treasure", false,
-                  E("Gold", "Treas", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
-        EntryCase{"listed Capture", "1.2.3.4:1 public unknown x [0/0] Flags Capture", false,
-                  E("Flags", "CTF", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
-        EntryCase{"listed Capture beats an earlier word",
-                  "1.2.3.4:1 public unknown x [0/0] Race Capture", false,
-                  E("Race", "CTF", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
-        EntryCase{"listed ctf keeps its name", "1.2.3.4:1 public unknown x [0/0] my Ctf place",
-                  false, E("my Ctf place", "CTF", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
-        EntryCase{"listed without a mode word", "1.2.3.4:1 public unknown x [0/0] Lobby", false,
-                  E("Lobby", "", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
-        EntryCase{"listed name shorter than its mode word", "1.2.3.4:1 public unknown x [0/0] race",
-                  false, kSkipped},
+        EntryCase{"race is tried before coop", kListedBy + "Coop and race Coop", false,
+                  Listed("Coop and race", "Race")},
+        EntryCase{"listed Coop", kListedBy + "Friends Coop", false, Listed("Friends", "Coop")},
+        EntryCase{"listed Battle", kListedBy + "Arena Battle", false, Listed("Arena", "Battle")},
+        EntryCase{"listed Treasure", kListedBy + "Gold Treasure", false, Listed("Gold", "Treas")},
+        EntryCase{"listed Capture", kListedBy + "Flags Capture", false, Listed("Flags", "CTF")},
+        EntryCase{"listed Capture beats an earlier word", kListedBy + "Race Capture", false,
+                  Listed("Race", "CTF")},
+        EntryCase{"listed ctf keeps its name", kListedBy + "my Ctf place", false,
+                  Listed("my Ctf place", "CTF")},
+        EntryCase{"listed without a mode word", kListedBy + "Lobby", false, Listed("Lobby", "")},
+        EntryCase{"listed name shorter than its mode word", kListedBy + "race", false, kSkipped},
         // A server announced with an empty name is listed as its mode word alone.
-        EntryCase{"listed Race without a name", "1.2.3.4:1 public unknown x [0/0] Race", false,
-                  E("", "Race", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
-        EntryCase{"listed Coop without a name", "1.2.3.4:1 public unknown x [0/0] Coop", false,
-                  E("", "Coop", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
-        EntryCase{"listed Battle without a name", "1.2.3.4:1 public unknown x [0/0] Battle", false,
-                  E("", "Battle", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
-        EntryCase{"listed Treasure without a name", "1.2.3.4:1 public unknown x [0/0] Treasure",
-                  false, E("", "Treas", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
-        EntryCase{"listed Capture without a name", "1.2.3.4:1 public unknown x [0/0] Capture",
-                  false, E("", "CTF", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
-        EntryCase{"listed without a name, blanks and bars round the word",
-                  "1.2.3.4:1 public unknown x [0/0]  |Battle| ", false,
-                  E("", "Battle", kUnknownPlayers, "BGATE", "??", "1.2.3.4")},
+        EntryCase{"listed Race without a name", kListedBy + "Race", false, Listed("", "Race")},
+        EntryCase{"listed Coop without a name", kListedBy + "Coop", false, Listed("", "Coop")},
+        EntryCase{"listed Battle without a name", kListedBy + "Battle", false,
+                  Listed("", "Battle")},
+        EntryCase{"listed Treasure without a name", kListedBy + "Treasure", false,
+                  Listed("", "Treas")},
+        EntryCase{"listed Capture without a name", kListedBy + "Capture", false, Listed("", "CTF")},
+        EntryCase{"listed without a name, blanks and bars round the word", kListedBy + " |Battle| ",
+                  false, Listed("", "Battle")},
         // Lines the position arithmetic cannot serve.
         EntryCase{"no colon", "1.2.3.4 public ctf 1.23   u [1/2] N", false, kSkipped},
         EntryCase{"no [", "1.2.3.4:5 public ctf 1.23   u 1/2] N", false, kSkipped},
