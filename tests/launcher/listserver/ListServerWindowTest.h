@@ -54,17 +54,14 @@ public:
     bool succeed = true;
 };
 
-// The first of the 40 loopback addresses that a test program uses; each program defines its
-// own, so that ctest may run them side by side.
+// The block of loopback addresses of this test program (support/TestLoopback.h); each program
+// defines its own, so that ctest may run them side by side.
 extern const int kAddressBase;
 
 class ListServerWindowTest : public ::testing::Test {
 protected:
     // Every test gets the next loopback address, so no two share a port.
-    static QHostAddress NextAddress() {
-        static int n = 0;
-        return TestLoopback(kAddressBase + (n++ % 40));
-    }
+    static QHostAddress NextAddress() { return NextTestLoopback(kAddressBase); }
 
     void SetUp() override {
         ASSERT_TRUE(settingsDir.isValid());

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QScreen>
 
-const int kAddressBase = 180;
+const int kAddressBase = kLoopbackListingScreen;
 
 namespace {
 

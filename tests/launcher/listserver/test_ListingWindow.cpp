@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 
-const int kAddressBase = 100;
+const int kAddressBase = kLoopbackListingWindow;
 
 namespace {
 

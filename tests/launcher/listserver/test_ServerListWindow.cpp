@@ -4,7 +4,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
-const int kAddressBase = 60;
+const int kAddressBase = kLoopbackServerListWindow;
 
 namespace {
 

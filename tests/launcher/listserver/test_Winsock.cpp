@@ -10,18 +10,25 @@
 
 namespace {
 
-// Each test program keeps to its own loopback addresses, so that ctest may run them side by side.
+// The addresses of this program's own block.
 QHostAddress Loopback(int n) {
-    return TestLoopback(n);
+    return TestLoopback(kLoopbackWinsock + n);
 }
 
 class WinsockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server = std::make_unique<FakeListServer>(Loopback(21));
+        server = std::make_unique<FakeListServer>(Loopback(1));
         ASSERT_TRUE(server->start());
     }
+    // Connects to the list port; what arrives is gathered in `received`.
+    bool connectToList() {
+        QObject::connect(&sock, &Winsock::DataArrival, [this] { received += sock.GetData(); });
+        return sock.Connect(server->address().toString(), 10057);
+    }
+
     std::unique_ptr<FakeListServer> server;
+    QString received; // outlives the socket that fills it
     Winsock sock;
 };
 
@@ -35,11 +42,9 @@ TEST_F(WinsockTest, GathersAReplyInManyPiecesUntilThePeerCloses) {
     behaviour.pieceDelayMs = 0;
     server->setListBehaviour(behaviour);
 
-    QString received;
-    QObject::connect(&sock, &Winsock::DataArrival, [&] { received += sock.GetData(); });
     QSignalSpy closed(&sock, &Winsock::Closed);
     QSignalSpy errors(&sock, &Winsock::Error);
-    ASSERT_TRUE(sock.Connect(server->address().toString(), 10057));
+    ASSERT_TRUE(connectToList());
     ASSERT_TRUE(closed.wait(10000));
     EXPECT_EQ(received, FromAnsi(reply));
     EXPECT_TRUE(received.contains(QChar(0x20ac)));
@@ -59,11 +64,9 @@ TEST_F(WinsockTest, APeerThatResetsIsTheErrorEventAfterItsData) {
     behaviour.reply = "partial\r\n";
     behaviour.resetAfterReply = true;
     server->setListBehaviour(behaviour);
-    QString received;
-    QObject::connect(&sock, &Winsock::DataArrival, [&] { received += sock.GetData(); });
     QSignalSpy closed(&sock, &Winsock::Closed);
     QSignalSpy errors(&sock, &Winsock::Error);
-    ASSERT_TRUE(sock.Connect(server->address().toString(), 10057));
+    ASSERT_TRUE(connectToList());
     ASSERT_TRUE(errors.wait(10000));
     EXPECT_EQ(errors.at(0).at(0).value<qint16>(), 10054);
     EXPECT_EQ(errors.at(0).at(1).toString(), "Connection reset by the peer");
@@ -132,22 +135,22 @@ TEST_P(WinsockFailure, IsTheErrorEventAndKeepsTheComponentBusy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, WinsockFailure,
-    ::testing::Values(FailureCase{"refused", Loopback(22).toString(), 10057, 10061},
+    ::testing::Values(FailureCase{"refused", Loopback(2).toString(), 10057, 10061},
                       FailureCase{"unreachable", "255.255.255.255", 10057, 10051},
                       FailureCase{"unknown_host", "no..such.host", 10057, 11001}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(WinsockStuck, StaysConnectingAndCloseDropsIt) {
     StuckListener stuck;
-    ASSERT_TRUE(stuck.start(Loopback(23), 10054));
+    ASSERT_TRUE(stuck.start(Loopback(3), 10054));
     Winsock sock;
     QSignalSpy connected(&sock, &Winsock::Connected);
     QSignalSpy errors(&sock, &Winsock::Error);
-    ASSERT_TRUE(sock.Connect(Loopback(23).toString(), 10054));
+    ASSERT_TRUE(sock.Connect(Loopback(3).toString(), 10054));
     QTest::qWait(300); // a stuck connect has no event to wait for
     EXPECT_EQ(sock.state(), Winsock::State::Connecting);
     sock.Close();
-    EXPECT_TRUE(sock.Connect(Loopback(22).toString(), 10057)); // refused: a fresh attempt
+    EXPECT_TRUE(sock.Connect(Loopback(2).toString(), 10057)); // refused: a fresh attempt
     ASSERT_TRUE(errors.wait(5000));
     EXPECT_EQ(connected.count(), 0);
 }

@@ -7,7 +7,7 @@
 #include <QGuiApplication>
 #include <QNetworkInterface>
 
-const int kAddressBase = 140;
+const int kAddressBase = kLoopbackLocalAddress;
 
 namespace {
 
