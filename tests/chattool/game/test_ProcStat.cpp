@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 std::string statLine(const std::string& comm, char state, const std::string& start) {
@@ -12,21 +14,35 @@ std::string statLine(const std::string& comm, char state, const std::string& sta
     return line + " " + start + " 5000 300 18446744073709551615\n";
 }
 
-TEST(ProcStat, ReadsNameStateAndStartTime) {
-    const auto stat = glimmer::parseProcStat(statLine("jazz2.exe", 'S', "123456"));
-    ASSERT_TRUE(stat);
-    EXPECT_EQ(stat->comm, "jazz2.exe");
-    EXPECT_EQ(stat->state, 'S');
-    EXPECT_EQ(stat->startTime, 123456u);
+struct StatCase {
+    const char* what;
+    std::string comm;
+    char state;
+    const char* startText;
+    unsigned long long startTime;
+};
+
+std::ostream& operator<<(std::ostream& os, const StatCase& c) {
+    return os << c.what;
 }
 
-TEST(ProcStat, ANameWithBlanksAndParenthesesRunsToTheLastOne) {
-    const auto stat = glimmer::parseProcStat(statLine("a) Z 1 (b", 'R', "77"));
+class ProcStatTable : public ::testing::TestWithParam<StatCase> {};
+
+TEST_P(ProcStatTable, ReadsNameStateAndStartTime) {
+    const StatCase& c = GetParam();
+    const auto stat = glimmer::parseProcStat(statLine(c.comm, c.state, c.startText));
     ASSERT_TRUE(stat);
-    EXPECT_EQ(stat->comm, "a) Z 1 (b");
-    EXPECT_EQ(stat->state, 'R');
-    EXPECT_EQ(stat->startTime, 77u);
+    EXPECT_EQ(stat->comm, c.comm);
+    EXPECT_EQ(stat->state, c.state);
+    EXPECT_EQ(stat->startTime, c.startTime);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ProcStatTable,
+                         ::testing::Values(StatCase{"game", "jazz2.exe", 'S', "123456", 123456},
+                                           // The name runs to the last parenthesis, blanks and all.
+                                           StatCase{"name_with_blanks_and_parentheses", "a) Z 1 (b",
+                                                    'R', "77", 77}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ProcStat, MalformedTextIsRefused) {
     for (const std::string& text :

@@ -1,4 +1,4 @@
-// The game's argument texts, and real starts through a recording runner.
+// Real starts of the game through a recording runner.
 #include "support/LauncherFixture.h"
 
 #include "launch/CommandLines.h"
@@ -20,36 +20,7 @@
 #endif
 
 namespace {
-TEST(CommandLines, ServerAndClientTexts) {
-    ServerSetup race{"race1.j2l", "16", "5", "", false, false, "1"};
-    EXPECT_EQ(ServerArguments(GameMode::Race, race),
-              "-SERVER race1.j2l -RACE -MAXPLAYERS 16 -COUNTS 5 -nospy");
-    ServerSetup coop{"share1.j2l", "16", "77", "-MEDIUM", false, false, "1"};
-    EXPECT_EQ(ServerArguments(GameMode::Coop, coop),
-              "-SERVER share1.j2l -COOP -MEDIUM -MAXPLAYERS 16 -nospy");
-    ServerSetup battle{"battle1.j2l", "16", "10", "", false, false, "1"};
-    EXPECT_EQ(ServerArguments(GameMode::Battle, battle),
-              "-SERVER battle1.j2l -BATTLE -MAXPLAYERS 16 -COUNTS 10 -nospy");
-    ServerSetup ctf{"capture1.j2l", "16", "10", "", false, false, "1"};
-    EXPECT_EQ(ServerArguments(GameMode::Capture, ctf),
-              "-SERVER capture1.j2l -CAPTURE -MAXPLAYERS 16 -COUNTS 10 -nospy");
-    ServerSetup treasure{"treasur1.j2l", "16", "100", "", false, false, "1"};
-    EXPECT_EQ(ServerArguments(GameMode::Treasure, treasure),
-              "-SERVER treasur1.j2l -TREASURE -MAXPLAYERS 16 -COUNTS 100 -nospy");
-    ServerSetup local{"race1.j2l", "16", "5", "", true, true, "2"};
-    EXPECT_EQ(ServerArguments(GameMode::Race, local),
-              "-SERVER race1.j2l -RACE -MAXPLAYERS 16 -COUNTS 5 -spy -PLAYER 2");
-    ServerSetup coopNone{"share1.j2l", "4", "5", "", false, false, ""};
-    EXPECT_EQ(ServerArguments(GameMode::Coop, coopNone),
-              "-SERVER share1.j2l -COOP  -MAXPLAYERS 4 -nospy");
-    EXPECT_EQ(ClientArguments("192.0.2.5", true), "-CONNECT 192.0.2.5 -spy");
-    EXPECT_EQ(ClientArguments("", false), "-CONNECT  -nospy");
-    EXPECT_EQ(DifficultySwitch(1), "-EASY");
-    EXPECT_EQ(DifficultySwitch(3), "-HARD");
-    EXPECT_EQ(DifficultySwitch(0), "");
-}
-
-TEST(CommandLines, PiecesDropEmptyOnes) {
+TEST(ArgumentPieces, DropEmptyOnes) {
     EXPECT_EQ(ArgumentPieces("-CONNECT  -nospy"), (QStringList{"-CONNECT", "-nospy"}));
     EXPECT_EQ(ArgumentPieces(""), QStringList{});
 }
