@@ -1,6 +1,12 @@
 #pragma once
-// What the code page tests of both programs expect of Windows-1252, the 8-bit code page of an
-// English system.
+// What both programs' 8-bit code pages must do where the system's is Windows-1252, that of an
+// English system: a typed test. A program's test gives a type with its `Bytes`, a
+// `static QString from(const Bytes&)` and a `static Bytes to(QStringView)`, and instantiates
+// Windows1252Cases with it.
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -38,3 +44,48 @@ protected:
 #endif
     }
 };
+
+template <class CodePage> class Windows1252Cases : public Windows1252Test {};
+TYPED_TEST_SUITE_P(Windows1252Cases);
+
+TYPED_TEST_P(Windows1252Cases, DecodesEveryByte) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const QString text = TypeParam::from(typename TypeParam::Bytes(1, char(byte)));
+        ASSERT_EQ(text.size(), 1) << "byte " << byte;
+        EXPECT_EQ(text[0].unicode(), Windows1252Char(byte)) << "byte " << byte;
+    }
+}
+
+TYPED_TEST_P(Windows1252Cases, EncodesEveryCharacterOfTheCodePageToItsByte) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const QChar c(Windows1252Char(byte));
+        const auto bytes = TypeParam::to(QStringView(&c, 1));
+        ASSERT_EQ(std::size_t(bytes.size()), 1u) << "byte " << byte;
+        EXPECT_EQ(static_cast<unsigned char>(bytes[0]), byte) << "byte " << byte;
+    }
+}
+
+TYPED_TEST_P(Windows1252Cases, AllBytesInOneTextComeBackAsTheyWent) {
+    typename TypeParam::Bytes all;
+    for (int byte = 0; byte < 256; ++byte)
+        all.push_back(char(byte));
+    const QString text = TypeParam::from(all);
+    EXPECT_EQ(text.size(), 256);
+    EXPECT_EQ(TypeParam::to(text), all);
+}
+
+TYPED_TEST_P(Windows1252Cases, ACharacterTheCodePageLacksIsAQuestionMark) {
+    for (const auto& c : kWindows1252Lacks)
+        EXPECT_EQ(TypeParam::to(QString::fromUtf16(c.text)), c.bytes)
+            << QString::fromUtf16(c.text).toStdString();
+}
+
+TYPED_TEST_P(Windows1252Cases, EmptyStaysEmpty) {
+    EXPECT_EQ(std::size_t(TypeParam::to(QString()).size()), 0u);
+    EXPECT_TRUE(TypeParam::from(typename TypeParam::Bytes()).isEmpty());
+}
+
+REGISTER_TYPED_TEST_SUITE_P(Windows1252Cases, DecodesEveryByte,
+                            EncodesEveryCharacterOfTheCodePageToItsByte,
+                            AllBytesInOneTextComeBackAsTheyWent,
+                            ACharacterTheCodePageLacksIsAQuestionMark, EmptyStaysEmpty);
