@@ -1,9 +1,9 @@
 // The game access backend of this platform against the real fake game: Linux /proc, or the
 // Win32 calls under Wine. The same cases run on both.
-#include "game/GameAccess.h"
 #include "chattool/support/FakeChatGame.h"
 #include "chattool/support/OtherGames.h"
 #include "game/ChatLine.h"
+#include "game/GameAccess.h"
 
 #include <gtest/gtest.h>
 

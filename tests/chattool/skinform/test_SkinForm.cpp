@@ -1,8 +1,8 @@
 // The SkinForm library as the tool loads it: by full path, TransparentForm of a mask file.
 // Runs natively against libSkinForm.so and under Wine against SkinForm.dll.
-#include "skinform/SkinForm.h"
 #include "chattool/support/Bitmap.h"
 #include "skinform/MaskRule.h"
+#include "skinform/SkinForm.h"
 
 #include <gtest/gtest.h>
 
