@@ -1,6 +1,6 @@
 #include "listserver/Winsock.h"
 
-#include "ui/LocalAddress.h"
+#include "ui/UsableAddress.h"
 
 #include <QTcpSocket>
 
