@@ -1,8 +1,11 @@
+#include "support/QtPrinters.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -39,10 +42,21 @@ QString pathOf(const Picture& p) {
     return QStringLiteral(BGATE_RESOURCES_DIR "/pictures/%1.png").arg(p.name);
 }
 
-QSet<QString> namesOf(const QStringList& files) {
-    QSet<QString> names;
+// Picture names in order, from file names or from the table.
+QStringList namesOf(const QStringList& files) {
+    QStringList names;
     for (const QString& file : files)
-        names.insert(QFileInfo(file).completeBaseName());
+        names.append(QFileInfo(file).completeBaseName());
+    names.sort();
+    return names;
+}
+
+QStringList tableNames(bool compiledOnly) {
+    QStringList names;
+    for (const Picture& p : kPictures)
+        if (p.compiled || !compiledOnly)
+            names.append(QString::fromLatin1(p.name));
+    names.sort();
     return names;
 }
 
@@ -89,12 +103,8 @@ TEST(Pictures, SideBarsAreOpaque) {
 
 // The program holds exactly the pictures that its windows load, each under its own name.
 TEST(Pictures, TheCompiledResourcesHoldTheLoadedPictures) {
-    QSet<QString> expected;
-    for (const Picture& p : kPictures)
-        if (p.compiled)
-            expected.insert(QString::fromLatin1(p.name));
     const QStringList compiled = QDir(QStringLiteral(":/pictures")).entryList(QDir::Files);
-    EXPECT_EQ(namesOf(compiled), expected);
+    EXPECT_EQ(namesOf(compiled), tableNames(true));
     for (const QString& file : compiled)
         EXPECT_TRUE(file.endsWith(QLatin1String(".png"))) << file.toStdString();
 }
@@ -103,10 +113,7 @@ TEST(Pictures, TheCompiledResourcesHoldTheLoadedPictures) {
 TEST(Pictures, EveryCommittedPictureIsListed) {
     const QStringList committed = QDir(QStringLiteral(BGATE_RESOURCES_DIR "/pictures"))
                                       .entryList({QStringLiteral("*.png")}, QDir::Files);
-    QSet<QString> expected;
-    for (const Picture& p : kPictures)
-        expected.insert(QString::fromLatin1(p.name));
-    EXPECT_EQ(namesOf(committed), expected);
+    EXPECT_EQ(namesOf(committed), tableNames(false));
 }
 
 } // namespace
