@@ -4,7 +4,7 @@
 
 #include "listserver/Winsock.h"
 
-#include "ui/LocalAddress.h"
+#include "ui/UsableAddress.h"
 
 #include <QTcpSocket>
 
