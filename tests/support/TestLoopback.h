@@ -10,15 +10,17 @@
 #error "BGATE_TEST_NET must name this build's loopback network"
 #endif
 
-// The first n of each program's block of kLoopbackBlockSize.
+// The first n of each program's block; a block reaches to the next one.
 enum : int {
     kLoopbackWinsock = 20,
     kLoopbackServerListWindow = 60,
     kLoopbackListingWindow = 100,
     kLoopbackLocalAddress = 140,
     kLoopbackListingScreen = 180,
-    kLoopbackListWindowBench = 220,
+    kLoopbackKeepOpenProgram = 220,
+    kLoopbackListWindowBench = 250,
 };
+// The size of the blocks that NextTestLoopback goes round.
 constexpr int kLoopbackBlockSize = 40;
 
 inline QHostAddress TestLoopback(int n) {

@@ -265,12 +265,11 @@ TEST_P(KeepOpenProgram, AfterAClientStart) {
     EXPECT_EQ(recordedRuns().size(), 1); // ending the launcher starts nothing more
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeepOpenProgram,
-                         ::testing::Values(KeepOpenCase{"pressed", nullptr, false, true, 230},
-                                           KeepOpenCase{"released", nullptr, true, false, 231},
-                                           KeepOpenCase{"pressed_again", "0", true, true, 232}),
-                         [](const ::testing::TestParamInfo<KeepOpenCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeepOpenProgram,
+    ::testing::Values(KeepOpenCase{"pressed", nullptr, false, true, kLoopbackKeepOpenProgram},
+                      KeepOpenCase{"released", nullptr, true, false, kLoopbackKeepOpenProgram + 1},
+                      KeepOpenCase{"pressed_again", "0", true, true, kLoopbackKeepOpenProgram + 2}),
+    [](const ::testing::TestParamInfo<KeepOpenCase>& info) { return info.param.name; });
 
 } // namespace
