@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(glimmer::ApplicationTitle);
+    QApplication::setApplicationName(glimmer::kApplicationTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/glimmerchat/glimmerchat.png")));
 
     glimmer::RunGenerator random;
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
 
     glimmer::Form1 form(*game, boxes, random, QCoreApplication::applicationDirPath());
     if (const auto error = form.Form_Load()) {
-        boxes.show(nullptr, glimmer::ApplicationTitle, *error);
+        boxes.show(nullptr, glimmer::kApplicationTitle, *error);
         return 1;
     }
     form.show();

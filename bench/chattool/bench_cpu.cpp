@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int Seconds = 10;
+constexpr int kSeconds = 10;
 
 // Time a process has spent on a processor, in seconds: the scheduler's own count, summed over
 // its threads (the tick-sampled utime and stime are too coarse for a program that wakes in step
@@ -61,7 +61,7 @@ double measure(const QProcess& process) {
     const double before = cpuSecondsOf(process.processId());
     QElapsedTimer wall;
     wall.start();
-    QThread::sleep(Seconds);
+    QThread::sleep(kSeconds);
     return 100 * (cpuSecondsOf(process.processId()) - before) / (wall.elapsed() / 1000.0);
 }
 
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         form.List1->setCurrentRow(0);
         int reads = 0;
         QObject::connect(form.Timer1, &QTimer::timeout, [&] { ++reads; });
-        QTimer::singleShot(Seconds * 1000, &app, &QCoreApplication::quit);
+        QTimer::singleShot(kSeconds * 1000, &app, &QCoreApplication::quit);
         const double before = cpuSecondsOf(QCoreApplication::applicationPid());
         QElapsedTimer wall;
         wall.start();
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     }
     const double toolShare = measure(tool);
     std::printf("glimmerchat program, switch %s: %.2f%% of one core over %d s", on ? "on" : "off",
-                toolShare, Seconds);
+                toolShare, kSeconds);
     if (on) {
         std::printf(", typed line accented in the game after at most %ld ms (5 lines), line now "
                     "\"%s\"\n",
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         const double share = measure(empty);
         std::printf("empty program, %s ms %s read timer: %.2f%% of one core over %d s\n",
                     qPrintable(arguments[0]), arguments.size() > 1 ? "precise" : "coarse", share,
-                    Seconds);
+                    kSeconds);
         empty.kill();
         empty.waitForFinished();
     }

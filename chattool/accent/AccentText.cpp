@@ -21,17 +21,17 @@ char32_t pick(const char32_t* forms, int value) {
 } // namespace
 
 QString AccentText(const QString& line, UniformSource& random) {
-    static constexpr char32_t CapitalA[] = {U'À', U'Á', U'Â', U'Ã', U'Ä', U'Å'};
-    static constexpr char32_t SmallA[] = {U'ä', U'å', U'â', U'ã', U'á', U'à'};
-    static constexpr char32_t CapitalE[] = {U'È', U'É', U'Ê', U'Ë'};
-    static constexpr char32_t SmallE[] = {U'ê', U'è', U'ë', U'é'};
-    static constexpr char32_t CapitalI[] = {U'Ì', U'Í', U'Î', U'Ï'};
-    static constexpr char32_t SmallI[] = {U'ï', U'î', U'í', U'ì'};
-    static constexpr char32_t CapitalO[] = {U'Ò', U'Ó', U'Ô', U'Õ', U'Ö', U'Ø'};
-    static constexpr char32_t SmallO[] = {U'ò', U'ó', U'ô', U'õ', U'ö', U'ø'};
-    static constexpr char32_t CapitalU[] = {U'Ù', U'Ú', U'Û', U'Ü'};
-    static constexpr char32_t SmallU[] = {U'ù', U'ú', U'û', U'ü'};
-    static constexpr char32_t SmallY[] = {U'ý', U'ÿ'};
+    static constexpr char32_t kCapitalA[] = {U'À', U'Á', U'Â', U'Ã', U'Ä', U'Å'};
+    static constexpr char32_t kSmallA[] = {U'ä', U'å', U'â', U'ã', U'á', U'à'};
+    static constexpr char32_t kCapitalE[] = {U'È', U'É', U'Ê', U'Ë'};
+    static constexpr char32_t kSmallE[] = {U'ê', U'è', U'ë', U'é'};
+    static constexpr char32_t kCapitalI[] = {U'Ì', U'Í', U'Î', U'Ï'};
+    static constexpr char32_t kSmallI[] = {U'ï', U'î', U'í', U'ì'};
+    static constexpr char32_t kCapitalO[] = {U'Ò', U'Ó', U'Ô', U'Õ', U'Ö', U'Ø'};
+    static constexpr char32_t kSmallO[] = {U'ò', U'ó', U'ô', U'õ', U'ö', U'ø'};
+    static constexpr char32_t kCapitalU[] = {U'Ù', U'Ú', U'Û', U'Ü'};
+    static constexpr char32_t kSmallU[] = {U'ù', U'ú', U'û', U'ü'};
+    static constexpr char32_t kSmallY[] = {U'ý', U'ÿ'};
 
     QString result;
     result.reserve(line.size());
@@ -40,9 +40,9 @@ QString AccentText(const QString& line, UniformSource& random) {
 
         const int a = draw(random, 6);
         if (r == U'A') {
-            r = pick(CapitalA, a);
+            r = pick(kCapitalA, a);
         } else if (r == U'a') {
-            r = pick(SmallA, a);
+            r = pick(kSmallA, a);
         }
 
         switch (r) {
@@ -64,16 +64,16 @@ QString AccentText(const QString& line, UniformSource& random) {
 
         const int e = draw(random, 4);
         if (r == U'E') {
-            r = pick(CapitalE, e);
+            r = pick(kCapitalE, e);
         } else if (r == U'e') {
-            r = pick(SmallE, e);
+            r = pick(kSmallE, e);
         }
 
         const int i = draw(random, 4);
         if (r == U'I') {
-            r = pick(CapitalI, i);
+            r = pick(kCapitalI, i);
         } else if (r == U'i') {
-            r = pick(SmallI, i);
+            r = pick(kSmallI, i);
         }
 
         if (r == U'N') {
@@ -84,16 +84,16 @@ QString AccentText(const QString& line, UniformSource& random) {
 
         const int o = draw(random, 6);
         if (r == U'O') {
-            r = pick(CapitalO, o);
+            r = pick(kCapitalO, o);
         } else if (r == U'o') {
-            r = pick(SmallO, o);
+            r = pick(kSmallO, o);
         }
 
         const int u = draw(random, 4);
         if (r == U'U') {
-            r = pick(CapitalU, u);
+            r = pick(kCapitalU, u);
         } else if (r == U'u') {
-            r = pick(SmallU, u);
+            r = pick(kSmallU, u);
         }
 
         if (r == U'Y') {
@@ -103,7 +103,7 @@ QString AccentText(const QString& line, UniformSource& random) {
         const int y = draw(random, 2);
         switch (r) {
         case U'y':
-            r = pick(SmallY, y);
+            r = pick(kSmallY, y);
             break;
         case U'B':
             r = U'ß';

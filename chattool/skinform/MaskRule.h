@@ -10,7 +10,7 @@ namespace glimmer::skinform {
 
 // Larger masks are refused (no region): a window of 137 x 64 needs nothing near this, and it
 // bounds the work a hostile file can cause.
-inline constexpr int MaxMaskSide = 4096;
+inline constexpr int kMaxMaskSide = 4096;
 
 struct Rect {
     std::int32_t x, y, width, height;
@@ -20,7 +20,7 @@ struct Rect {
 // rgbAt(x, y) gives the colour of a pixel as 0xRRGGBB.
 template <class RgbAt> std::vector<Rect> maskRects(int width, int height, RgbAt rgbAt) {
     std::vector<Rect> rects;
-    if (width <= 0 || height <= 0 || width > MaxMaskSide || height > MaxMaskSide) {
+    if (width <= 0 || height <= 0 || width > kMaxMaskSide || height > kMaxMaskSide) {
         return rects;
     }
     const std::uint32_t outside = rgbAt(0, 0) & 0xFFFFFFu;

@@ -20,8 +20,8 @@ extern "C" SkinFormRegion* TransparentForm(const char* maskPath) {
     }
     QImageReader reader(QFile::decodeName(maskPath));
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > glimmer::skinform::MaxMaskSide ||
-                           size.height() > glimmer::skinform::MaxMaskSide)) {
+    if (size.isValid() && (size.width() > glimmer::skinform::kMaxMaskSide ||
+                           size.height() > glimmer::skinform::kMaxMaskSide)) {
         return nullptr;
     }
     QImage image = reader.read();

@@ -18,8 +18,8 @@ extern "C" SKINFORM_API HRGN WINAPI TransparentForm(const char* maskPath) {
     const int width = info.bmWidth;
     const int height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
     HRGN region = nullptr;
-    if (width > 0 && height > 0 && width <= glimmer::skinform::MaxMaskSide &&
-        height <= glimmer::skinform::MaxMaskSide) {
+    if (width > 0 && height > 0 && width <= glimmer::skinform::kMaxMaskSide &&
+        height <= glimmer::skinform::kMaxMaskSide) {
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
         BITMAPINFO request{};
         request.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

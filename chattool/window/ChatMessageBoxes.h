@@ -6,7 +6,7 @@ class QWidget;
 
 namespace glimmer {
 
-inline const QString ApplicationTitle = QStringLiteral("Glimmer Chat");
+inline const QString kApplicationTitle = QStringLiteral("Glimmer Chat");
 
 class ChatMessageBoxes {
 public:

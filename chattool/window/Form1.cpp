@@ -24,8 +24,8 @@ namespace glimmer {
 
 namespace {
 
-const QString GlimmerOn = QStringLiteral("Set Glimmer to On");
-const QString GlimmerOff = QStringLiteral("Set Glimmer to Off");
+const QString kGlimmerOn = QStringLiteral("Set Glimmer to On");
+const QString kGlimmerOff = QStringLiteral("Set Glimmer to Off");
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry) {
     auto* label = new QLabel(parent);
@@ -43,7 +43,7 @@ Form1::Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Glimmer"));
     setWindowIcon(QIcon(QStringLiteral(":/glimmerchat/glimmerchat.png")));
-    setFixedSize(Width, Height);
+    setFixedSize(kWidth, kHeight);
 
     // Created from the back to the front: the later sibling lies on top.
     Shape1 = new Shape(this);
@@ -63,7 +63,7 @@ Form1::Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(8, 24, 121, 32);
-    List1->addItems({GlimmerOn, GlimmerOff});
+    List1->addItems({kGlimmerOn, kGlimmerOff});
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     List1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -77,7 +77,7 @@ Form1::Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
     List1->clearSelection();
     connect(List1, &QListWidget::itemSelectionChanged, this, [this] {
         const auto selected = List1->selectedItems();
-        m_glimmerOn = !selected.isEmpty() && selected.first()->text() == GlimmerOn;
+        m_glimmerOn = !selected.isEmpty() && selected.first()->text() == kGlimmerOn;
     });
 
     Text1 = new QLineEdit(this);
@@ -91,12 +91,12 @@ Form1::Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
     // The 1 ms interval is a request; a window timer runs at 10 ms at the most often, so the
     // tool leaves the game the processor a 1 ms timer would take.
     Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(WindowTimerInterval(ReadTickRequestMs));
+    Timer1->setInterval(WindowTimerInterval(kReadTickRequestMs));
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
 
     Effect = new QTimer(this);
     Effect->setObjectName(QStringLiteral("Effect"));
-    Effect->setInterval(WindowTimerInterval(WriteBackTickMs));
+    Effect->setInterval(WindowTimerInterval(kWriteBackTickMs));
     connect(Effect, &QTimer::timeout, this, &Form1::Effect_Timer);
 }
 
@@ -129,7 +129,7 @@ std::optional<QString> Form1::Form_Load() {
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(Width / 2, Height / 2));
+        move(area.center() - QPoint(kWidth / 2, kHeight / 2));
     }
     Timer1->start();
     Effect->start();
@@ -142,7 +142,7 @@ bool Form1::glimmerIsOn() const {
 
 void Form1::showFailure(const QString& text) {
     m_boxOpen = true;
-    m_boxes.show(this, ApplicationTitle, text);
+    m_boxes.show(this, kApplicationTitle, text);
     m_boxOpen = false;
 }
 
@@ -162,7 +162,7 @@ std::unique_ptr<GameProcess> Form1::openGame() {
         showFailure(QStringLiteral("Couldn't get a process handle!"));
         // Every later tick tries again, but with a 1 ms tick the next box would come at once
         // and the player could never reach the close box while the failure lasts.
-        m_resting.setRemainingTime(HandleRetryPauseMs);
+        m_resting.setRemainingTime(kHandleRetryPauseMs);
         return nullptr;
     }
     return nullptr;

@@ -23,13 +23,13 @@ class Form1 : public QWidget {
     Q_OBJECT
 public:
     // How long the ticks rest after the box about a process handle has been closed.
-    static constexpr int HandleRetryPauseMs = 1500;
+    static constexpr int kHandleRetryPauseMs = 1500;
     // The intervals the two timers are asked for: the read tick and the write-back tick.
-    static constexpr int ReadTickRequestMs = 1;
-    static constexpr int WriteBackTickMs = 450;
+    static constexpr int kReadTickRequestMs = 1;
+    static constexpr int kWriteBackTickMs = 450;
 
-    static constexpr int Width = 137;
-    static constexpr int Height = 64;
+    static constexpr int kWidth = 137;
+    static constexpr int kHeight = 64;
 
     // toolDirectory is where mainmask.bmp, skin.bmp and the SkinForm library are looked for.
     Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,

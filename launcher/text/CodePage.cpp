@@ -58,7 +58,7 @@ qsizetype cutTail(QByteArrayView bytes) {
 
 // Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined map to the same control
 // characters as on Windows, so that every byte comes back as it went.
-constexpr char16_t High1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+constexpr char16_t kHigh1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
@@ -67,7 +67,7 @@ char encode1252(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<char>(c);
     for (int i = 0; i < 32; ++i) {
-        if (High1252[i] == c)
+        if (kHigh1252[i] == c)
             return static_cast<char>(0x80 + i);
     }
     return '?';
@@ -91,7 +91,7 @@ QString decodeAcp(QByteArrayView bytes) {
     QChar* out = text.data();
     for (const char b : bytes) {
         const auto byte = static_cast<unsigned char>(b);
-        *out++ = QChar(byte >= 0x80 && byte < 0xA0 ? High1252[byte - 0x80] : char16_t(byte));
+        *out++ = QChar(byte >= 0x80 && byte < 0xA0 ? kHigh1252[byte - 0x80] : char16_t(byte));
     }
     return text;
 }

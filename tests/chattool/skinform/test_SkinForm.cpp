@@ -173,7 +173,7 @@ TEST_F(SkinFormTest, NoRegionForAMaskWithNothingInsideOrNoPicture) {
 }
 
 TEST_F(SkinFormTest, MasksLargerThanTheLimitGiveNoRegion) {
-    const int side = glimmer::skinform::MaxMaskSide + 1;
+    const int side = glimmer::skinform::kMaxMaskSide + 1;
     writeBitmap(path("big.bmp"), side, 1, [](int x, int) { return x ? 0u : 0xFFFFFFu; });
     EXPECT_FALSE(inside(path("big.bmp"), 0, 0));
 }

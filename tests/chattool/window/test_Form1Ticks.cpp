@@ -24,8 +24,8 @@ using glimmer::Form1;
 
 namespace {
 
-const QString WindowNotFound = QStringLiteral("Window not found!");
-const QString NoHandle = QStringLiteral("Couldn't get a process handle!");
+const QString kWindowNotFound = QStringLiteral("Window not found!");
+const QString kNoHandle = QStringLiteral("Couldn't get a process handle!");
 
 QString fromGame(const std::string& bytes) {
     return glimmer::FromAnsi(bytes);
@@ -232,7 +232,7 @@ TEST_F(Form1Ticks, NoGameAtStartShowsWindowNotFoundOnceAndEndsTheTool) {
     QTest::qWait(50);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].first, QStringLiteral("Glimmer Chat"));
-    EXPECT_EQ(boxes.shown[0].second, WindowNotFound);
+    EXPECT_EQ(boxes.shown[0].second, kWindowNotFound);
     EXPECT_EQ(boxes.mostOpenAtOnce, 1);
     EXPECT_FALSE(form.Timer1->isActive());
     EXPECT_FALSE(form.Effect->isActive());
@@ -246,7 +246,7 @@ TEST_F(Form1Ticks, AGameThatEndsEndsTheTool) {
     ASSERT_TRUE(waitFor([&] { return currentLine() == QStringLiteral("bye"); }));
     game.kill();
     ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }));
-    EXPECT_EQ(boxes.count(WindowNotFound), 1);
+    EXPECT_EQ(boxes.count(kWindowNotFound), 1);
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
@@ -268,7 +268,7 @@ TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
         NoPtraceCapability likeAnyUser;
         ASSERT_EQ(game.command("guard"), "ok");
         game.put(0, std::string("new\0", 4));
-        EXPECT_TRUE(waitFor([&] { return boxes.count(NoHandle) >= 3; }, 15000));
+        EXPECT_TRUE(waitFor([&] { return boxes.count(kNoHandle) >= 3; }, 15000));
         EXPECT_EQ(currentLine(), QStringLiteral("kept"));
         ASSERT_EQ(game.command("unguard"), "ok");
     }
@@ -277,7 +277,7 @@ TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
     EXPECT_TRUE(waitFor([&] { return currentLine() == QStringLiteral("new"); }));
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(boxes.mostOpenAtOnce, 1) << "boxes stacked up";
-    EXPECT_EQ(boxes.count(WindowNotFound), 0);
+    EXPECT_EQ(boxes.count(kWindowNotFound), 0);
     EXPECT_NE(errors.str().find("/mem"), std::string::npos) << errors.str();
 }
 
@@ -287,13 +287,13 @@ TEST_F(Form1Ticks, AfterTheHandleBoxTheTicksRestSoTheToolCanBeClosed) {
     NoPtraceCapability likeAnyUser;
     ASSERT_EQ(game.command("guard"), "ok");
     start();
-    ASSERT_TRUE(waitFor([&] { return boxes.count(NoHandle) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return boxes.count(kNoHandle) == 1; }));
     // Well inside the rest: no second box yet, and the close box is there to be clicked.
-    QTest::qWait(Form1::HandleRetryPauseMs / 3);
-    EXPECT_EQ(boxes.count(NoHandle), 1);
+    QTest::qWait(Form1::kHandleRetryPauseMs / 3);
+    EXPECT_EQ(boxes.count(kNoHandle), 1);
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(130, 6)); // the close box
     EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }, 300));
-    EXPECT_EQ(boxes.count(NoHandle), 1);
+    EXPECT_EQ(boxes.count(kNoHandle), 1);
 }
 
 TEST_F(Form1Ticks, AGameThatEndsWhileABoxIsOpenEndsTheToolAfterIt) {
@@ -302,14 +302,14 @@ TEST_F(Form1Ticks, AGameThatEndsWhileABoxIsOpenEndsTheToolAfterIt) {
     NoPtraceCapability likeAnyUser;
     ASSERT_EQ(game.command("guard"), "ok");
     boxes.whenShown = [&] {
-        if (boxes.count(NoHandle) == 2) {
+        if (boxes.count(kNoHandle) == 2) {
             game.kill();
         }
     };
     start();
     ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }));
-    EXPECT_EQ(boxes.count(NoHandle), 2);
-    EXPECT_EQ(boxes.count(WindowNotFound), 1);
+    EXPECT_EQ(boxes.count(kNoHandle), 2);
+    EXPECT_EQ(boxes.count(kWindowNotFound), 1);
     EXPECT_EQ(boxes.mostOpenAtOnce, 1);
 }
 
