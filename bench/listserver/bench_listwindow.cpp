@@ -4,8 +4,8 @@
 #include "launch/GameStarter.h"
 #include "listserver/Winsock.h"
 #include "shell/LauncherServices.h"
-#include "shell/MessageBoxes.h"
 #include "shell/frmBGATE.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,11 +6,11 @@
 #include "listserver/frmUnList.h"
 #include "listserver/modParseString.h"
 #include "listserver/modPostCode.h"
-#include "shell/Controls.h"
-#include "shell/LauncherSettings.h"
-#include "shell/MessageBoxes.h"
+#include "settings/LauncherSettings.h"
 #include "shell/frmBGATE.h"
+#include "ui/Controls.h"
 #include "ui/LocalAddress.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,11 +2,11 @@
 // rewrite the list server entries at start-up, and the level picker.
 #include "registry/Registry.h"
 #include "registry/modAltReg.h"
-#include "shell/LauncherSettings.h"
-#include "shell/MessageBoxes.h"
+#include "settings/LauncherSettings.h"
 #include "shell/frmBGATE.h"
 #include "text/CodePage.h"
 #include "ui/DriveMap.h"
+#include "ui/MessageBoxes.h"
 #include "ui/frmBrowse.h"
 
 #include <QLineEdit>

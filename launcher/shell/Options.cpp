@@ -1,6 +1,6 @@
 #include "shell/Options.h"
 
-#include "shell/IniText.h"
+#include "settings/IniText.h"
 
 #include <QFile>
 #include <QRegularExpression>

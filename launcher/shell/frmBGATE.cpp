@@ -1,13 +1,13 @@
 #include "shell/frmBGATE.h"
 
 #include "launch/GameStarter.h"
-#include "shell/Controls.h"
-#include "shell/LauncherSettings.h"
-#include "shell/MessageBoxes.h"
+#include "settings/LauncherSettings.h"
+#include "settings/SettingsStore.h"
 #include "shell/Options.h"
-#include "shell/SettingsStore.h"
 #include "shell/SingleInstance.h"
 #include "ui/AboutPage.h"
+#include "ui/Controls.h"
+#include "ui/MessageBoxes.h"
 #include "ui/modDAV3D.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 
 #include "launch/GameLocation.h"
 #include "launch/GameStarter.h"
-#include "shell/Controls.h"
+#include "ui/Controls.h"
 
 #include <QCoreApplication>
 #include <QDir>

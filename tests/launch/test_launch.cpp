@@ -3,7 +3,7 @@
 
 #include "launch/CommandLines.h"
 #include "launch/GameStarter.h"
-#include "shell/Controls.h"
+#include "ui/Controls.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>

@@ -6,11 +6,11 @@
 #include "listserver/ServerEntry.h"
 #include "listserver/Winsock.h"
 #include "listserver/frmUnList.h"
-#include "shell/Controls.h"
 #include "shell/LauncherServices.h"
-#include "shell/MessageBoxes.h"
 #include "shell/frmBGATE.h"
 #include "support/TestLoopback.h"
+#include "ui/Controls.h"
+#include "ui/MessageBoxes.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // The player's options: loaded at start-up, saved at shutdown, bad stored values passed over.
 #include "support/LauncherFixture.h"
 
-#include "shell/Controls.h"
-#include "shell/IniText.h"
-#include "shell/LauncherSettings.h"
+#include "settings/IniText.h"
+#include "settings/LauncherSettings.h"
 #include "shell/Options.h"
+#include "ui/Controls.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The server setup page: the mode table, the max-players check and the local players switch.
 #include "support/LauncherFixture.h"
 
-#include "shell/Controls.h"
+#include "ui/Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // The wizard's pages and buttons, driven through the real window.
 #include "support/LauncherFixture.h"
 
-#include "shell/Controls.h"
 #include "ui/AboutPage.h"
+#include "ui/Controls.h"
 
 #include <QLabel>
 #include <QListWidget>

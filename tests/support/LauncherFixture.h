@@ -2,9 +2,9 @@
 // A launcher window with an isolated settings store and test answers to its message boxes.
 #include "launch/GameStarter.h"
 #include "shell/LauncherServices.h"
-#include "shell/MessageBoxes.h"
 #include "shell/frmBGATE.h"
 #include "support/QtPrinters.h"
+#include "ui/MessageBoxes.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

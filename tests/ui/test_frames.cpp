@@ -1,7 +1,7 @@
 // The sunken frames, the separator and the side-bar fallback, read off rendered pixels.
 #include "support/LauncherFixture.h"
 
-#include "shell/Controls.h"
+#include "ui/Controls.h"
 #include "ui/modDAV3D.h"
 
 #include <QPainter>
