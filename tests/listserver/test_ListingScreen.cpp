@@ -60,8 +60,8 @@ TEST_F(ListingScreen, TheConnectPageShowsTheColumns) {
     startServer().setListReply(reply);
     openWindow();
     enterConnectPage();
-    QTRY_COMPARE_WITH_TIMEOUT(window->lstServerList[0]->count(), 13, 10000);
-    QListWidget* list = window->lstServerList[0];
+    QTRY_COMPARE_WITH_TIMEOUT(window->wiz3->lstServerList[0]->count(), 13, 10000);
+    QListWidget* list = window->wiz3->lstServerList[0];
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(2)).center());
     QTest::qWait(50);
@@ -69,8 +69,8 @@ TEST_F(ListingScreen, TheConnectPageShowsTheColumns) {
     if (!out.isEmpty())
         window->grab().save(out + QStringLiteral("/connectpage.png"));
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(window->lstServerList[i]->currentRow(), 2);
-    EXPECT_EQ(window->txtAddress->text(), "192.0.2.3");
+        EXPECT_EQ(window->wiz3->lstServerList[i]->currentRow(), 2);
+    EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.3");
 }
 
 } // namespace

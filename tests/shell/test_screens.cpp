@@ -30,7 +30,8 @@ protected:
             SCOPED_TRACE(child->objectName().isEmpty() ? child->metaObject()->className()
                                                        : child->objectName().toStdString());
             // The one control the layout puts at x = -2 is the local players check box.
-            const QRect room = parent->rect().adjusted(child == window->chkLocal ? -2 : 0, 0, 0, 0);
+            const QRect room =
+                parent->rect().adjusted(child == window->wiz2->chkLocal ? -2 : 0, 0, 0, 0);
             EXPECT_TRUE(room.contains(inParent))
                 << "at " << inParent.x() << "," << inParent.y() << " " << inParent.width() << "x"
                 << inParent.height();
@@ -70,7 +71,7 @@ TEST_F(ScreensTest, EveryPageFitsAndIsPhotographed) {
     w.btnNext->click();
     expectEverythingFits(&w);
     shoot("server-setup");
-    w.optMode[1]->click();
+    w.wiz2->optMode[1]->click();
     shoot("server-setup-coop");
     w.btnBack->click();
     w.optLikeToDo[1]->click();
