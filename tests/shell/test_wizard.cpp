@@ -192,3 +192,34 @@ TEST_F(WizardTest, ChoicePageTexts) {
     EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
 }
 } // namespace
+
+namespace {
+// The controls that Tab reaches, in the order it reaches them, starting after the window.
+QStringList TabStops(QWidget& w) {
+    QStringList names;
+    for (QWidget* x = w.nextInFocusChain(); x != &w; x = x->nextInFocusChain())
+        if (x->isVisible() && x->isEnabled() && (x->focusPolicy() & Qt::TabFocus))
+            names << x->objectName();
+    return names;
+}
+
+TEST_F(WizardTest, TheWindowOpensOnTheFirstChoiceAndTabFollowsEachPage) {
+    frmBGATE& w = launcher();
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.focusWidget(), w.optLikeToDo[0]);
+    EXPECT_EQ(TabStops(w),
+              (QStringList{"optLikeToDo0", "chkSpy", "cmdAbout", "btnNext", "btnCancel"}));
+    w.btnNext->click();
+    EXPECT_EQ(TabStops(w), (QStringList{"optMode0", "txtServerName", "chkList", "txtMaxPlayers",
+                                        "chkLocal", "txtLevelFile", "btnLevel", "btnCopy",
+                                        "cmdAbout", "btnBack", "btnNext", "btnCancel"}));
+    w.btnBack->click();
+    w.optLikeToDo[1]->click();
+    w.btnNext->click();
+    EXPECT_EQ(TabStops(w),
+              (QStringList{"chkTSF", "cmdRefreshList", "lstServerList0", "lstServerList1",
+                           "lstServerList2", "lstServerList3", "lstServerList4", "txtAddress",
+                           "cmdAbout", "btnBack", "btnNext", "btnCancel", "chkOpen"}));
+}
+} // namespace
