@@ -2,6 +2,7 @@
 // reply from the fake list server over loopback.
 #include "FakeListServer.h"
 #include "launch/GameStarter.h"
+#include "listserver/ConnectPage.h"
 #include "listserver/Winsock.h"
 #include "shell/LauncherServices.h"
 #include "shell/frmBGATE.h"
