@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target bgate
+cmake --preset native >/dev/null
+cmake --build --preset native --target bgate
 exec build/launcher/bgate "$@"

@@ -5,13 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export WINEPREFIX="${BGATE_TEST_WINEPREFIX:-$PWD/build-win32/wineprefix}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-win32 -j"$(nproc)"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j"$(nproc)"
 mkdir -p "$WINEPREFIX"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     wineboot -i >/dev/null 2>&1 || true
-    ctest --test-dir build-win32 --output-on-failure
+    ctest --preset win32
     status=$?
     wineserver -k >/dev/null 2>&1 || true
     exit $status'

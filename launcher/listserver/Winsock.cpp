@@ -1,6 +1,10 @@
+#ifdef _WIN32
+#include <winsock2.h> // before anything that may bring in windows.h
+#endif
+
 #include "listserver/Winsock.h"
 
-#include "ui/LocalAddress.h"
+#include "ui/UsableAddress.h"
 
 #include <QTcpSocket>
 
@@ -113,35 +117,56 @@ QString Winsock::LocalIP() const {
 }
 
 void Winsock::watchForReset(QTcpSocket* socket) {
-#ifdef Q_OS_LINUX
     // Qt reads a reset as the peer's orderly close. A second descriptor of the same socket
     // outlives Qt's own and still tells, once Qt has seen the end, how the connection ended.
+#ifdef Q_OS_LINUX
     m_resetWatch = fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+#elif defined(_WIN32)
+    WSAPROTOCOL_INFOW info{};
+    const auto own = static_cast<SOCKET>(socket->socketDescriptor());
+    if (WSADuplicateSocketW(own, GetCurrentProcessId(), &info) != 0)
+        return;
+    const SOCKET second = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO,
+                                     &info, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (second != INVALID_SOCKET)
+        m_resetWatch = static_cast<qintptr>(second);
 #else
     Q_UNUSED(socket);
 #endif
 }
 
 bool Winsock::peerReset() const {
-#ifdef Q_OS_LINUX
     if (m_resetWatch < 0)
         return false;
+#ifdef Q_OS_LINUX
     tcp_info info{};
     socklen_t size = sizeof info;
     // An orderly close leaves our side waiting to close; a reset leaves nothing.
-    return getsockopt(m_resetWatch, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+    return getsockopt(int(m_resetWatch), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
            info.tcpi_state == TCP_CLOSE;
+#elif defined(_WIN32)
+    const auto second = static_cast<SOCKET>(m_resetWatch);
+    // Qt has taken every byte by now. A reset leaves the socket in its error state, and a look
+    // at the queue, which takes nothing, meets the reset again.
+    WSAPOLLFD poll{second, POLLRDNORM, 0};
+    if (WSAPoll(&poll, 1, 0) == 1 && (poll.revents & POLLERR))
+        return true;
+    char byte = 0;
+    return recv(second, &byte, 1, MSG_PEEK) == SOCKET_ERROR && WSAGetLastError() == WSAECONNRESET;
 #else
     return false;
 #endif
 }
 
 void Winsock::stopWatchingForReset() {
+    if (m_resetWatch < 0)
+        return;
 #ifdef Q_OS_LINUX
-    if (m_resetWatch >= 0)
-        ::close(m_resetWatch);
-    m_resetWatch = -1;
+    ::close(int(m_resetWatch));
+#elif defined(_WIN32)
+    closesocket(static_cast<SOCKET>(m_resetWatch));
 #endif
+    m_resetWatch = -1;
 }
 
 void Winsock::dropSocket() {

@@ -64,5 +64,5 @@ private:
     // Made at first use: the code page's tables are loaded only when bytes really flow.
     AnsiStreamDecoder m_decoder;
     std::function<QString()> m_localIP;
-    int m_resetWatch = -1; // Linux: a second descriptor of the connected socket
+    qintptr m_resetWatch = -1; // a second descriptor of the connected socket
 };

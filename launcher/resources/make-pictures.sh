@@ -11,6 +11,10 @@ mkdir -p "$out"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
+# The side bar shows the version as the windows do ("v3.3"), from the CMake project's number.
+version=$(sed -n 's/^project(bgate VERSION \([0-9]*\)\.\([0-9]*\).*/\1.\2/p' "$here/../../CMakeLists.txt")
+[ -n "$version" ] || { echo "no project(bgate VERSION ...) in CMakeLists.txt" >&2; exit 1; }
+
 FONT=/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf
 [ -f "$FONT" ] || { echo "missing font $FONT (Debian package fonts-liberation)" >&2; exit 1; }
 command -v convert >/dev/null || { echo "missing convert (Debian package imagemagick)" >&2; exit 1; }
@@ -261,8 +265,8 @@ convert "$tmp/sb-main.png" \( "$tmp/gate.png" -resize 104x104 \) -geometry +9+46
     -compose Over -composite "$tmp/sb-main.png"
 name_text "$tmp/sb-main.png" 17 71 "Brindlegate"
 convert "$tmp/sb-main.png" -font "$FONT" -pointsize 14 -gravity center \
-    -stroke '#000000' -strokewidth 3 -fill '#000000' -annotate +0+93 "v3.3" \
-    -stroke none -fill '#b8ff6a' -annotate +0+93 "v3.3" "$tmp/sb-main.png"
+    -stroke '#000000' -strokewidth 3 -fill '#000000' -annotate +0+93 "v$version" \
+    -stroke none -fill '#b8ff6a' -annotate +0+93 "v$version" "$tmp/sb-main.png"
 save "$tmp/sb-main.png" sidebar-main.png -alpha off
 
 # ---------------------------------------------------------------------------------------
@@ -366,16 +370,3 @@ save "$tmp/glimmer.png" glimmer-32.png -resize 32x32
 # The Windows program's icon, for its resource file; outside the picture folder, so not in the
 # Qt resources.
 convert "$out/bgate-256.png" "$out/bgate-48.png" "$out/bgate-32.png" "$here/bgate.ico"
-
-# The resource file lists every picture under its own name (":/pictures/<name>.png").
-{
-    echo '<!DOCTYPE RCC>'
-    echo '<RCC version="1.0">'
-    echo '    <qresource prefix="/">'
-    for f in "$out"/*.png; do
-        n=pictures/$(basename "$f")
-        echo "        <file alias=\"$n\">$n</file>"
-    done
-    echo '    </qresource>'
-    echo '</RCC>'
-} >"$here/resources.qrc"

@@ -3,31 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QNetworkInterface>
 #include <QProcess>
 #include <QPushButton>
-
-bool IsUsableAddress(const QString& address) {
-    return !(address.isEmpty() || address == u"127.0.0.1" || address == u"255.255.255.255" ||
-             address == u"0.0.0.0");
-}
-
-QString FirstUsableIPv4() {
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& iface : interfaces) {
-        const auto flags = iface.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) ||
-            flags.testFlag(QNetworkInterface::IsLoopBack))
-            continue;
-        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
-            const QHostAddress ip = entry.ip();
-            if (ip.protocol() == QAbstractSocket::IPv4Protocol && !ip.isLoopback() &&
-                IsUsableAddress(ip.toString()))
-                return ip.toString();
-        }
-    }
-    return QString();
-}
 
 LocalAddressView::LocalAddressView(QLabel* label, QPushButton* copyButton, AddressSource source,
                                    ToolStarter starter, QObject* parent)

@@ -1,6 +1,8 @@
 #pragma once
 // The local address shown on the server setup page: which texts count as an address, where the
 // address comes from, and the label's states with the retry and the copy.
+#include "ui/UsableAddress.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -10,12 +12,6 @@ class QPushButton;
 
 inline constexpr char16_t kUnableToDetermine[] = u"Unable to determine. Click here.";
 inline constexpr char16_t kStillUnableToDetermine[] = u"Still Unable to determine. Click here.";
-
-// False exactly for "", "127.0.0.1", "255.255.255.255" and "0.0.0.0" (compared as they are).
-bool IsUsableAddress(const QString& address);
-
-// The first IPv4 address of an interface that is up and not loopback, in dotted form, or empty.
-QString FirstUsableIPv4();
 
 // Drives the address label and its copy button. The address source and the program starter are
 // handed in, so that tests choose what the machine seems to have.

@@ -1,5 +1,6 @@
 #pragma once
-// The sunken frame that the launcher's windows and pages draw round their buttons.
+// The sunken frame that the launcher's windows and pages draw round their buttons, toggles and
+// the side bar.
 class QPainter;
 class QWidget;
 
@@ -8,5 +9,5 @@ class QWidget;
 // Call it from the container's paint handling with a painter open on the container.
 void DrawSunkenFrame(QPainter& painter, const QWidget* container, const QWidget* control);
 
-// Convenience for a paint handler that frames several controls in order.
+// The same, with a painter of its own opened on the container for this one frame.
 void DrawSunkenFrame(QWidget* container, QWidget* control);

@@ -134,10 +134,6 @@ TEST_F(Listing, TheServerEndingTheListingChangesTheWindowsText) {
 }
 
 TEST_F(Listing, AResetWhileListedShowsTheWinsockBoxOverTheListingWindow) {
-#ifdef Q_OS_WIN
-    GTEST_SKIP() << "there Qt reads a reset as the peer's orderly close, and the component has "
-                    "no second look at the socket to tell them apart";
-#endif
     startServer();
     openWindow();
     enterServerPage("Untitled", 0);

@@ -192,10 +192,6 @@ TEST_F(ServerList, AClickWhereThereIsNoRowChangesNothing) {
 }
 
 TEST_F(ServerList, AFetchThatThePeerResetsLeavesTheListEmpty) {
-#ifdef Q_OS_WIN
-    GTEST_SKIP() << "there Qt reads a reset as the peer's orderly close, and the component has "
-                    "no second look at the socket to tell them apart";
-#endif
     FakeListServer::ListBehaviour behaviour;
     behaviour.reply = kReply;
     behaviour.resetAfterReply = true;

@@ -51,10 +51,6 @@ TEST_F(WinsockTest, GathersAReplyInManyPiecesUntilThePeerCloses) {
 // Qt itself reads a reset as an orderly close ("The remote host closed the connection"); the
 // component tells them apart, so that a reset is the error it is.
 TEST_F(WinsockTest, APeerThatResetsIsTheErrorEventAfterItsData) {
-#ifdef Q_OS_WIN
-    GTEST_SKIP() << "there Qt reads a reset as the peer's orderly close, and the component has "
-                    "no second look at the socket to tell them apart";
-#endif
     FakeListServer::ListBehaviour behaviour;
     behaviour.reply = "partial\r\n";
     behaviour.resetAfterReply = true;

@@ -1,7 +1,7 @@
 // The game registry logic over the in-memory registry, and the outdated test as a table.
 #include "GameRegistryCases.h"
 #include "registry/ListServerCheck.h"
-#include "registry/MemoryRegistry.h"
+#include "support/MemoryRegistry.h"
 
 namespace regtest {
 

@@ -2,8 +2,8 @@
 // rewrite, over the in-memory registry and over a Wine prefix made by the test.
 #include "GameRegistryCases.h"
 #include "WinePrefixFixture.h"
-#include "registry/MemoryRegistry.h"
 #include "support/LauncherFixture.h"
+#include "support/MemoryRegistry.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,8 +1,11 @@
-#include <QFile>
+#include "support/QtPrinters.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
-#include <QRegularExpression>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -12,26 +15,49 @@ struct Picture {
     const char* name;
     int width;
     int height;
+    // Whether a window loads it, and so the program holds it as ":/pictures/<name>.png"; the
+    // others are used from their files (the installed icon) or not at all.
+    bool compiled;
 };
 
-// Every picture the windows load, at the size their controls are laid out for.
+// Every committed picture, at the size its control or use is laid out for.
 const Picture kPictures[] = {
-    {"sidebar-main", 121, 228}, {"sidebar-race", 121, 228},
-    {"sidebar-coop", 121, 228}, {"sidebar-battle", 121, 228},
-    {"sidebar-ctf", 121, 228},  {"sidebar-treasure", 121, 228},
-    {"mode-race", 48, 48},      {"mode-coop", 48, 48},
-    {"mode-battle", 48, 48},    {"mode-ctf", 48, 48},
-    {"mode-treasure", 48, 48},  {"list", 16, 16},
-    {"level", 16, 16},          {"copy", 16, 16},
-    {"refresh", 16, 16},        {"keepopen", 16, 16},
-    {"stop32", 32, 32},         {"bgate-32", 32, 32},
-    {"bgate-48", 48, 48},       {"bgate-256", 256, 256},
-    {"unlist-32", 32, 32},      {"glimmer-32", 32, 32},
-    {"glimmer-256", 256, 256},
+    {"sidebar-main", 121, 228, true}, {"sidebar-race", 121, 228, true},
+    {"sidebar-coop", 121, 228, true}, {"sidebar-battle", 121, 228, true},
+    {"sidebar-ctf", 121, 228, true},  {"sidebar-treasure", 121, 228, true},
+    {"mode-race", 48, 48, true},      {"mode-coop", 48, 48, true},
+    {"mode-battle", 48, 48, true},    {"mode-ctf", 48, 48, true},
+    {"mode-treasure", 48, 48, true},  {"list", 16, 16, true},
+    {"level", 16, 16, true},          {"copy", 16, 16, true},
+    {"refresh", 16, 16, true},        {"keepopen", 16, 16, true},
+    {"stop32", 32, 32, false},        {"bgate-32", 32, 32, true},
+    {"bgate-48", 48, 48, false},      {"bgate-256", 256, 256, true},
+    {"unlist-32", 32, 32, true},      {"glimmer-32", 32, 32, false},
+    {"glimmer-256", 256, 256, false},
 };
 
 QString pathOf(const Picture& p) {
-    return QStringLiteral(":/pictures/%1.png").arg(p.name);
+    if (p.compiled)
+        return QStringLiteral(":/pictures/%1.png").arg(p.name);
+    return QStringLiteral(BGATE_RESOURCES_DIR "/pictures/%1.png").arg(p.name);
+}
+
+// Picture names in order, from file names or from the table.
+QStringList namesOf(const QStringList& files) {
+    QStringList names;
+    for (const QString& file : files)
+        names.append(QFileInfo(file).completeBaseName());
+    names.sort();
+    return names;
+}
+
+QStringList tableNames(bool compiledOnly) {
+    QStringList names;
+    for (const Picture& p : kPictures)
+        if (p.compiled || !compiledOnly)
+            names.append(QString::fromLatin1(p.name));
+    names.sort();
+    return names;
 }
 
 TEST(Pictures, EveryPictureLoadsAtItsSize) {
@@ -75,20 +101,19 @@ TEST(Pictures, SideBarsAreOpaque) {
     }
 }
 
-// The resource file lists exactly the committed pictures, each under its own name.
-TEST(Pictures, ResourceFileListsEveryPicture) {
-    QFile qrc(QStringLiteral(BGATE_RESOURCES_DIR "/resources.qrc"));
-    ASSERT_TRUE(qrc.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(qrc.readAll());
-    QSet<QString> listed;
-    const QRegularExpression entry(
-        QStringLiteral(R"re(<file alias="pictures/([^"]+)\.png">pictures/\1\.png</file>)re"));
-    for (auto it = entry.globalMatch(text); it.hasNext();)
-        listed.insert(it.next().captured(1));
-    QSet<QString> expected;
-    for (const Picture& p : kPictures)
-        expected.insert(QString::fromLatin1(p.name));
-    EXPECT_EQ(listed, expected);
+// The program holds exactly the pictures that its windows load, each under its own name.
+TEST(Pictures, TheCompiledResourcesHoldTheLoadedPictures) {
+    const QStringList compiled = QDir(QStringLiteral(":/pictures")).entryList(QDir::Files);
+    EXPECT_EQ(namesOf(compiled), tableNames(true));
+    for (const QString& file : compiled)
+        EXPECT_TRUE(file.endsWith(QLatin1String(".png"))) << file.toStdString();
+}
+
+// No committed picture is left out of the checks above.
+TEST(Pictures, EveryCommittedPictureIsListed) {
+    const QStringList committed = QDir(QStringLiteral(BGATE_RESOURCES_DIR "/pictures"))
+                                      .entryList({QStringLiteral("*.png")}, QDir::Files);
+    EXPECT_EQ(namesOf(committed), tableNames(false));
 }
 
 } // namespace

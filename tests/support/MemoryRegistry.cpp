@@ -1,4 +1,4 @@
-#include "registry/MemoryRegistry.h"
+#include "support/MemoryRegistry.h"
 
 #include "registry/ListServerCheck.h"
 
