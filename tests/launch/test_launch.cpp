@@ -73,7 +73,10 @@ protected:
     }
     void TearDown() override { qunsetenv("BGATE_RUNNER_LOG"); }
 
-    std::vector<QStringList> runs(size_t count) const { return RunnerLog(logPath).runs(count); }
+    // The runs recorded so far, waiting until `count` have arrived.
+    std::vector<QStringList> runs(size_t count) const {
+        return RunnerLog(logPath).awaitRuns(count);
+    }
 
     QTemporaryDir work;
     QString gameDir;
