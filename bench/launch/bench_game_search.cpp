@@ -1,12 +1,12 @@
 // The search for the game in a full-size Wine prefix: a fresh prefix made by wineboot, with the
 // game where players put it, deeper in the user's folders, and nowhere (the whole bounded search).
 #include "launch/GameLocation.h"
+#include "support/WinePrograms.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -18,18 +18,11 @@ namespace {
 std::unique_ptr<QTemporaryDir> dir;
 QString prefix;
 
-// Runs a Wine program for the benchmark's prefix only.
+// Runs a Wine program for the benchmark's prefix only; what it says goes to standard error.
 bool runWine(const QString& program, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WINEPREFIX"), prefix);
-    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(program, args);
-    return p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const WineResult r = RunWine(prefix, program, args, 300);
+    std::fputs(r.output.toLocal8Bit().constData(), stderr);
+    return r.code == 0;
 }
 
 void place(const QString& relative) {

@@ -6,6 +6,7 @@
 #include "listserver/Winsock.h"
 #include "shell/LauncherServices.h"
 #include "shell/frmBGATE.h"
+#include "support/TestLoopback.h"
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
@@ -40,14 +41,14 @@ void BM_CloseToFilledColumns(benchmark::State& state) {
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    const QHostAddress address(QStringLiteral("127.0.0.250"));
+    const QHostAddress address = TestLoopback(kLoopbackListWindowBench);
     {
         QSettings store(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
         store.setValue(QStringLiteral("Settings/PrimaryListServer"), address.toString());
     }
     FakeListServer server(address);
     if (!server.start()) {
-        state.SkipWithError("cannot listen on 127.0.0.250");
+        state.SkipWithError("cannot listen on the loopback address");
         return;
     }
     server.setListReply(Reply(lines));

@@ -1,9 +1,6 @@
 /* A stand-in for the game on Linux: a process named jazz2.exe that holds a chat line at
  * 0x58A641. The test drives it through lines on standard input and reads the answers on
- * standard output:
- *   put OFFSET HEX    write the bytes at 0x58A641 + OFFSET (OFFSET may be negative)
- *   get OFFSET COUNT  answer the bytes at 0x58A641 + OFFSET in hex
- *   fill HH           set the whole page to the byte HH
+ * standard output: put, get and fill (chat_commands.h) over the page around 0x58A641, and
  *   exec              become /bin/sleep: same pid and start time, another name
  *   guard / unguard   keep other processes out of its memory, or let them in again
  *   quit              end
@@ -11,6 +8,8 @@
  * --name NAME (the process name instead of jazz2.exe).
  * It ends when standard input closes, so that it never outlives its test. */
 #define _GNU_SOURCE
+#include "chat_commands.h"
+
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -27,21 +26,6 @@
 enum { PageAddress = 0x58A000, PageSize = 4096, ChatLineAddress = 0x58A641 };
 
 static unsigned char* page;
-
-static int in_page(long offset, long count) {
-    const long start = (ChatLineAddress - PageAddress) + offset;
-    return page && count >= 0 && start >= 0 && start + count <= PageSize;
-}
-
-static int hex_value(int c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 int main(int argc, char** argv) {
     int map_chatline = 1, dumpable = 1;
@@ -73,49 +57,26 @@ int main(int argc, char** argv) {
     setvbuf(stdout, NULL, _IOLBF, 0);
     printf("ready %d\n", (int)getpid());
 
+    const long before = ChatLineAddress - PageAddress, after = PageSize - before;
+    volatile unsigned char* chatline = page ? page + before : NULL;
     char line[4096];
     while (fgets(line, sizeof line, stdin)) {
+        if (chat_command(line, chatline, before, after))
+            continue;
         char command[16] = {0};
-        long offset = 0, count = 0;
-        char data[2048] = {0};
-        if (sscanf(line, "put %ld %2047s", &offset, data) == 2) {
-            const long n = (long)strlen(data) / 2;
-            if (!in_page(offset, n)) {
-                printf("error\n");
-                continue;
-            }
-            unsigned char* at = page + (ChatLineAddress - PageAddress) + offset;
-            for (long i = 0; i < n; ++i)
-                at[i] = (unsigned char)(hex_value(data[2 * i]) * 16 + hex_value(data[2 * i + 1]));
-            printf("ok\n");
-        } else if (sscanf(line, "get %ld %ld", &offset, &count) == 2) {
-            if (!in_page(offset, count)) {
-                printf("error\n");
-                continue;
-            }
-            const unsigned char* at = page + (ChatLineAddress - PageAddress) + offset;
-            for (long i = 0; i < count; ++i)
-                printf("%02x", at[i]);
-            printf("\n");
-        } else if (sscanf(line, "fill %2s", data) == 1) {
-            if (!page) {
-                printf("error\n");
-                continue;
-            }
-            memset(page, hex_value(data[0]) * 16 + hex_value(data[1]), PageSize);
-            printf("ok\n");
-        } else if (sscanf(line, "%15s", command) == 1 && strcmp(command, "exec") == 0) {
+        sscanf(line, "%15s", command);
+        if (strcmp(command, "exec") == 0) {
             printf("ok\n");
             execl("/bin/sleep", "sleep", "60", (char*)NULL);
             return 3;
-        } else if (sscanf(line, "%15s", command) == 1 && strcmp(command, "guard") == 0) {
+        } else if (strcmp(command, "guard") == 0) {
             prctl(PR_SET_DUMPABLE, 0);
             printf("ok\n");
-        } else if (sscanf(line, "%15s", command) == 1 && strcmp(command, "unguard") == 0) {
+        } else if (strcmp(command, "unguard") == 0) {
             prctl(PR_SET_DUMPABLE, 1);
             prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
             printf("ok\n");
-        } else if (sscanf(line, "%15s", command) == 1 && strcmp(command, "quit") == 0) {
+        } else if (strcmp(command, "quit") == 0) {
             return 0;
         } else {
             printf("error\n");

@@ -8,16 +8,14 @@
  *   chatline-in.txt   when it appears, its bytes become the chat line, and it is deleted;
  *   chatline-out.txt  the chat line as hex, rewritten every 50 ms;
  *   quit              makes it end. It also ends by itself after five minutes. */
-#include <windows.h>
+#include "fake_game_win32.h"
 
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
-enum { ChatLineAddress = 0x58A641, ChatLineSize = 57, TickMs = 50, LifetimeMs = 300000 };
+enum { ChatLineSize = 57, TickMs = 50, LifetimeMs = 300000 };
 
-/* Large enough that, whatever the size of the code before it, it reaches past 0x58A641. */
-static volatile unsigned char memory[0x400000];
 static volatile unsigned char* chatline;
 static char folder[MAX_PATH];
 
@@ -143,21 +141,13 @@ static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w, LPARAM 
             DestroyWindow(window);
         return 0;
     }
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcA(window, message, w, l);
+    return fake_game_default(window, message, w, l);
 }
 
 int main(void) {
-    const uintptr_t start = (uintptr_t)memory, end = start + sizeof memory;
-    if (ChatLineAddress < start || ChatLineAddress + ChatLineSize > end) {
-        fprintf(stderr, "fake game: array at %p does not cover 0x%x\n", (void*)memory,
-                ChatLineAddress);
+    chatline = fake_game_chat_line(0, ChatLineSize);
+    if (!chatline)
         return 2;
-    }
-    chatline = memory + (ChatLineAddress - start);
 
     GetModuleFileNameA(NULL, folder, sizeof folder);
     char* slash = strrchr(folder, '\\');
@@ -165,24 +155,13 @@ int main(void) {
         *slash = 0;
     write_report();
 
-    WNDCLASSA type = {0};
-    type.lpfnWndProc = window_proc;
-    type.hInstance = GetModuleHandleA(NULL);
-    type.lpszClassName = "DDwndClass";
-    if (!RegisterClassA(&type))
-        return 2;
-    HWND window = CreateWindowA("DDwndClass", "Jazz Jackrabbit 2", WS_OVERLAPPEDWINDOW, 0, 0, 320,
-                                200, NULL, NULL, type.hInstance, NULL);
+    HWND window = fake_game_window(window_proc, "Jazz Jackrabbit 2", 320, 200);
     if (!window)
         return 2;
     SetPropA(window, "end", (HANDLE)(uintptr_t)(GetTickCount() + LifetimeMs));
     SetTimer(window, 1, TickMs, NULL);
     ShowWindow(window, SW_SHOWNOACTIVATE);
 
-    MSG message;
-    while (GetMessageA(&message, NULL, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    fake_game_run();
     return 0;
 }

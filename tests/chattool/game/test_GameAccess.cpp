@@ -1,0 +1,218 @@
+// The game access backend of this platform against the real fake game: Linux /proc, or the
+// Win32 calls under Wine. The same cases run on both.
+#include "chattool/support/FakeChatGame.h"
+#include "chattool/support/OtherGames.h"
+#include "game/ChatLine.h"
+#include "game/GameAccess.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include "chattool/support/NoPtraceCapability.h"
+#include <dirent.h>
+#endif
+
+using glimmer::GameOpening;
+using Status = glimmer::GameOpening::Status;
+
+namespace {
+
+class GameAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override { SKIP_IF_OTHER_GAME_RUNNING(); }
+
+    GameOpening open() { return access->open(); }
+
+    // Opens the game, which must work, and gives its process.
+    std::unique_ptr<glimmer::GameProcess> opened() {
+        GameOpening opening = open();
+        EXPECT_EQ(opening.status, Status::Opened) << opening.reason;
+        return std::move(opening.process);
+    }
+
+    std::unique_ptr<glimmer::GameAccess> access = glimmer::makeGameAccess();
+};
+
+int openHandles() {
+#ifdef _WIN32
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return static_cast<int>(count);
+#else
+    int count = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (readdir(fds)) {
+            ++count;
+        }
+        closedir(fds);
+    }
+    return count;
+#endif
+}
+
+TEST_F(GameAccessTest, NoGameRunningIsNotFound) {
+    EXPECT_EQ(open().status, Status::NotFound);
+}
+
+struct ReadCase {
+    const char* name;
+    std::string memory; // put at the chat line before reading
+    std::string line;   // what the read gives
+};
+
+TEST_F(GameAccessTest, ReadsTheLineUpToItsFirstZero) {
+    const std::string full57(57, 'x');
+    const ReadCase cases[] = {
+        {"empty", std::string("\0hello", 6), ""},
+        {"short", std::string("hello\0", 6), "hello"},
+        {"stale bytes behind a zero", std::string("hi\0there from before", 20), "hi"},
+        {"no zero among 57 bytes, the next byte is not read", full57 + "Z", full57},
+        {"high bytes", std::string("\x8a\xe9\xff\x81\0", 5), "\x8a\xe9\xff\x81"},
+    };
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.fill(0);
+        game.put(0, c.memory);
+        auto process = opened();
+        ASSERT_TRUE(process);
+        EXPECT_EQ(glimmer::readChatLine(*process), c.line);
+    }
+}
+
+TEST_F(GameAccessTest, WritesExactlyTheBytesOfTheLineAndNothingAround) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    for (std::size_t n = 1; n <= 57; ++n) {
+        SCOPED_TRACE(n);
+        game.fill(0xEE);
+        std::string line;
+        for (std::size_t k = 0; k < n; ++k) {
+            line.push_back(static_cast<char>('A' + k % 26));
+        }
+        {
+            auto process = opened();
+            ASSERT_TRUE(process);
+            glimmer::writeChatLine(*process, line);
+        }
+        const std::string around = game.get(-1, 59);
+        EXPECT_EQ(around.front(), '\xEE') << "the byte before the line was written";
+        EXPECT_EQ(around.substr(1, n), line);
+        EXPECT_EQ(around.substr(1 + n), std::string(58 - n, '\xEE'))
+            << "bytes after the line were written";
+    }
+}
+
+TEST_F(GameAccessTest, AnEmptyOrOverlongLineWritesNothing) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    game.fill(0xEE);
+    auto process = opened();
+    ASSERT_TRUE(process);
+    glimmer::writeChatLine(*process, "");
+    glimmer::writeChatLine(*process, std::string(58, 'x'));
+    EXPECT_EQ(game.get(-1, 59), std::string(59, '\xEE'));
+}
+
+TEST_F(GameAccessTest, AGameThatEndedIsNotFoundAndANewOneIsFound) {
+    auto first = std::make_unique<FakeChatGame>();
+    ASSERT_TRUE(first->running());
+    ASSERT_EQ(open().status, Status::Opened);
+    first->kill();
+    EXPECT_EQ(open().status, Status::NotFound);
+
+    FakeChatGame second;
+    ASSERT_TRUE(second.running());
+    second.put(0, std::string("second\0", 7));
+    auto process = opened();
+    ASSERT_TRUE(process);
+    EXPECT_EQ(glimmer::readChatLine(*process), "second");
+}
+
+TEST_F(GameAccessTest, EveryHandleIsClosed) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    delete opened().release(); // the first opening may set up lasting state
+    const int before = openHandles();
+    for (int i = 0; i < 50; ++i) {
+        auto process = opened();
+        ASSERT_TRUE(process);
+        glimmer::readChatLine(*process);
+        glimmer::writeChatLine(*process, "x");
+    }
+    EXPECT_EQ(openHandles(), before);
+}
+
+#ifndef _WIN32
+
+TEST_F(GameAccessTest, AGameThatEndedButIsNotReapedIsNotFound) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    ASSERT_EQ(open().status, Status::Opened);
+    game.kill(false); // a zombie still named jazz2.exe
+    EXPECT_EQ(open().status, Status::NotFound);
+}
+
+#ifndef _WIN32
+// Wine names the process after the executable's file, whose letters may be in any case.
+TEST_F(GameAccessTest, TheProcessNameCountsInAnyCaseOfItsLetters) {
+    const struct {
+        const char* name;
+        Status status;
+    } cases[] = {{"Jazz2.exe", Status::Opened},       {"JAZZ2.EXE", Status::Opened},
+                 {"jazz2.exe", Status::Opened},       {"jazz2.ex", Status::NotFound},
+                 {"jazz2.exe.bak", Status::NotFound}, {"Xjazz2.exe", Status::NotFound}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeChatGame game({"--name", c.name});
+        ASSERT_TRUE(game.running());
+        GameOpening opening = open();
+        EXPECT_EQ(opening.status, c.status) << opening.reason;
+        if (opening.process) {
+            game.put(0, std::string("seen\0", 5));
+            EXPECT_EQ(glimmer::readChatLine(*opening.process), "seen");
+        }
+    }
+}
+#endif
+
+TEST_F(GameAccessTest, AProcessThatIsNoLongerTheGameIsNotFound) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    ASSERT_EQ(open().status, Status::Opened);
+    // Same pid and start time, but now another program.
+    ASSERT_EQ(game.command("exec"), "ok");
+    for (int i = 0; i < 200; ++i) {
+        if (open().status == Status::NotFound) {
+            break;
+        }
+        usleep(5000); // exec happens in the game's own time
+    }
+    EXPECT_EQ(open().status, Status::NotFound);
+}
+
+TEST_F(GameAccessTest, AGameWhoseMemoryIsGuardedGivesNoHandleAndTheReason) {
+    FakeChatGame game({"--undumpable"});
+    ASSERT_TRUE(game.running());
+    NoPtraceCapability likeAnyUser;
+    const GameOpening opening = open();
+    EXPECT_EQ(opening.status, Status::NoHandle);
+    EXPECT_FALSE(opening.process);
+    EXPECT_NE(opening.reason.find("/mem"), std::string::npos) << opening.reason;
+}
+
+TEST_F(GameAccessTest, AGameWithoutTheChatLineReadsEmptyAndTakesNoWrite) {
+    FakeChatGame game({"--no-chatline"});
+    ASSERT_TRUE(game.running());
+    auto process = opened();
+    ASSERT_TRUE(process);
+    EXPECT_EQ(glimmer::readChatLine(*process), "");
+    glimmer::writeChatLine(*process, "hello"); // fails byte by byte, silently
+}
+
+#endif
+
+} // namespace

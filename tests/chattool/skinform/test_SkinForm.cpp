@@ -1,0 +1,181 @@
+// The SkinForm library as the tool loads it: by full path, TransparentForm of a mask file.
+// Runs natively against libSkinForm.so and under Wine against SkinForm.dll.
+#include "chattool/support/Bitmap.h"
+#include "skinform/MaskRule.h"
+#include "skinform/SkinForm.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+class SkinFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory = std::filesystem::temp_directory_path() /
+                    ("skinform-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(directory);
+#ifdef _WIN32
+        std::string libraryPath = SKINFORM_PATH;
+        for (char& c : libraryPath) {
+            c = c == '/' ? '\\' : c;
+        }
+        library = LoadLibraryA(libraryPath.c_str());
+        ASSERT_TRUE(library) << SKINFORM_PATH;
+        transparentForm = reinterpret_cast<TransparentFormFunction>(
+            reinterpret_cast<void*>(GetProcAddress(library, "TransparentForm")));
+#else
+        library = dlopen(SKINFORM_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_TRUE(library) << dlerror();
+        transparentForm =
+            reinterpret_cast<TransparentFormFunction>(dlsym(library, "TransparentForm"));
+        regionRects =
+            reinterpret_cast<SkinFormRegionRectsFunction>(dlsym(library, "SkinFormRegionRects"));
+        freeRegion =
+            reinterpret_cast<SkinFormFreeRegionFunction>(dlsym(library, "SkinFormFreeRegion"));
+        ASSERT_TRUE(regionRects && freeRegion);
+#endif
+        ASSERT_TRUE(transparentForm);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+
+    std::string path(const char* name) const {
+        return (directory / name).string();
+    }
+
+    // The pixels inside the region made from the file, or nothing when there is no region.
+    std::optional<Pixels> inside(const std::string& mask, int width, int height) {
+        Pixels pixels;
+#ifdef _WIN32
+        const HRGN region = transparentForm(mask.c_str());
+        if (!region) {
+            return std::nullopt;
+        }
+        for (int y = -1; y <= height; ++y) {
+            for (int x = -1; x <= width; ++x) {
+                if (PtInRegion(region, x, y)) {
+                    pixels.insert({x, y});
+                }
+            }
+        }
+        DeleteObject(region);
+#else
+        (void)width;
+        (void)height;
+        SkinFormRegion* region = transparentForm(mask.c_str());
+        if (!region) {
+            return std::nullopt;
+        }
+        const SkinFormRect* rects = nullptr;
+        const int count = regionRects(region, &rects);
+        for (int i = 0; i < count; ++i) {
+            for (int y = rects[i].y; y < rects[i].y + rects[i].height; ++y) {
+                for (int x = rects[i].x; x < rects[i].x + rects[i].width; ++x) {
+                    EXPECT_TRUE(pixels.insert({x, y}).second) << "rectangles overlap";
+                }
+            }
+        }
+        freeRegion(region);
+#endif
+        return pixels;
+    }
+
+    std::filesystem::path directory;
+    TransparentFormFunction transparentForm = nullptr;
+#ifdef _WIN32
+    HMODULE library = nullptr;
+#else
+    void* library = nullptr;
+    SkinFormRegionRectsFunction regionRects = nullptr;
+    SkinFormFreeRegionFunction freeRegion = nullptr;
+#endif
+};
+
+TEST_F(SkinFormTest, PixelsOfTheTopLeftColourAreOutsideAndAllOthersInside) {
+    struct Case {
+        const char* name;
+        std::function<std::uint32_t(int, int)> rgbAt;
+    };
+    const Case cases[] = {
+        {"a black body on white",
+         [](int x, int y) {
+             return (x >= 3 && x < 13 && y >= 2 && y < 7) ? 0x000000u : 0xFFFFFFu;
+         }},
+        {"a ring on red, in two colours",
+         [](int x, int y) {
+             if (x < 2 || x >= 18 || y < 2 || y >= 10)
+                 return 0xFF0000u;
+             if (x >= 6 && x < 14 && y >= 4 && y < 8)
+                 return 0xFF0000u;
+             return (x + y) % 2 ? 0x0000FFu : 0x00FF00u;
+         }},
+        {"odd width with padded rows",
+         [](int x, int y) {
+             return x == 0 && y == 0 ? 0x123456u : (x * 7 + y * 3) % 5 ? 0x123456u : 0x654321u;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int width = 21, height = 12;
+        writeBitmap(path("mask.bmp"), width, height, c.rgbAt);
+        Pixels expected;
+        const std::uint32_t outside = c.rgbAt(0, 0);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (c.rgbAt(x, y) != outside) {
+                    expected.insert({x, y});
+                }
+            }
+        }
+        const auto got = inside(path("mask.bmp"), width, height);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, expected);
+    }
+}
+
+TEST_F(SkinFormTest, NoRegionForAMaskWithNothingInsideOrNoPicture) {
+    writeBitmap(path("plain.bmp"), 30, 20, [](int, int) { return 0x808080u; });
+    EXPECT_FALSE(inside(path("plain.bmp"), 30, 20));
+
+    std::vector<char> truncated = bitmapBytes(30, 20, [](int x, int) { return x * 0x10101u; });
+    std::vector<char> header(truncated.begin(), truncated.begin() + 30);
+    writeFile(path("truncated.bmp"), header);
+    // Cut in the pixels: whatever the reader makes of it, nothing breaks.
+    truncated.resize(70);
+    writeFile(path("cut.bmp"), truncated);
+    inside(path("cut.bmp"), 30, 20);
+    std::vector<char> huge = bitmapBytes(2, 2, [](int x, int) { return x ? 0u : 0xFFFFFFu; });
+    huge[18] = huge[19] = huge[20] = 0x7F; // claims a width of about 8 million pixels
+    writeFile(path("huge.bmp"), huge);
+    writeFile(path("empty.bmp"), {});
+    writeFile(path("text.bmp"), {'h', 'e', 'l', 'l', 'o'});
+    std::filesystem::create_directory(path("folder.bmp"));
+
+    for (const char* name :
+         {"truncated.bmp", "huge.bmp", "empty.bmp", "text.bmp", "folder.bmp", "missing.bmp"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(inside(path(name), 30, 20));
+    }
+    EXPECT_FALSE(transparentForm(nullptr));
+}
+
+TEST_F(SkinFormTest, MasksLargerThanTheLimitGiveNoRegion) {
+    const int side = glimmer::skinform::MaxMaskSide + 1;
+    writeBitmap(path("big.bmp"), side, 1, [](int x, int) { return x ? 0u : 0xFFFFFFu; });
+    EXPECT_FALSE(inside(path("big.bmp"), 0, 0));
+}
+
+} // namespace

@@ -1,0 +1,304 @@
+// A player's set-up on Linux, end to end under real Wine: a prefix made by wineboot, the 32-bit
+// game as drive_c/<folder>/Jazz2.exe with outdated list server entries, the real bgate found it
+// with no GameDirectory and serves Race through Wine, driven with real clicks on an X display;
+// then the real glimmerchat accents the game's chat line.
+#include "support/QtPrinters.h"
+#include "support/WinePrograms.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#ifndef FAKE_GAME32
+#error "FAKE_GAME32 must name the 32-bit fake game"
+#endif
+
+namespace {
+
+const QString kPrimary = QStringLiteral("127.0.0.77");
+const QString kSecondary = QStringLiteral("secondary.list.example");
+const QString kStandard123 =
+    QStringLiteral("HKLM\\Software\\Epic MegaGames\\Jazz Jackrabbit 2\\1.23\\List Servers");
+const QString kHolidayHare = QStringLiteral(
+    "HKLM\\Software\\Epic MegaGames\\Jazz Jackrabbit 2 Holiday Hare '98\\1.23\\List Servers");
+
+// Debian's 32-bit Wine: its loader and its 32-bit Windows libraries.
+bool HaveWine32() {
+    return QFileInfo::exists(QStringLiteral("/usr/lib/wine/wine")) ||
+           QFileInfo::exists(QStringLiteral("/usr/lib/i386-linux-gnu/wine/i386-windows"));
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Written beside and renamed over, as the game would never see half of it.
+bool WriteWhole(const QString& path, const QByteArray& bytes) {
+    QFile f(path + QStringLiteral(".part"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return false;
+    f.close();
+    QFile::remove(path);
+    return QFile::rename(path + QStringLiteral(".part"), path);
+}
+
+// Processes of this user, other than this prefix's, that the chat tool would take for the game:
+// named jazz2.exe in any case of its letters.
+QStringList OtherGames(const QString& prefix) {
+    QStringList others;
+    const QByteArray ours = "WINEPREFIX=" + QFile::encodeName(prefix);
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (pid.toInt() <= 0)
+            continue;
+        const QString comm =
+            QString::fromLatin1(ReadFile(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
+        if (comm.compare(QLatin1String("jazz2.exe"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (!ReadFile(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0').contains(ours))
+            others << pid + QLatin1Char(' ') +
+                          QString::fromLocal8Bit(
+                              ReadFile(QStringLiteral("/proc/%1/cmdline").arg(pid))
+                                  .replace('\0', ' '));
+    }
+    return others;
+}
+
+class Wine32Player : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveWine32())
+            GTEST_SKIP() << "wine32 (Debian's wine32:i386, the 32-bit Wine) is not installed: "
+                            "the 32-bit game cannot run";
+        ASSERT_TRUE(work.isValid());
+        prefix = work.filePath(QStringLiteral("prefix"));
+        gameDir = prefix + QStringLiteral("/drive_c/Games/Jazz Jackrabbit 2");
+    }
+
+    void TearDown() override {
+        // Whatever happened: the game asked to end, the programs ended, the prefix's server too.
+        if (!gameDir.isEmpty())
+            WriteWhole(gameDir + QStringLiteral("/quit"), {});
+        for (QProcess* p : {&glimmerchat, &bgate}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+        if (!prefix.isEmpty() && QFileInfo::exists(prefix)) {
+            run(QStringLiteral("wineserver"), {QStringLiteral("-k")}, 30);
+            run(QStringLiteral("wineserver"), {QStringLiteral("-w")}, 30);
+        }
+    }
+
+    // The environment of the two programs: the test's own settings store and runtime folder,
+    // the real X display, and a WINEPREFIX that is not the game's: the store names that one.
+    QProcessEnvironment programEnvironment() const {
+        QProcessEnvironment env = WineEnvironment(prefix);
+        env.insert(QStringLiteral("WINEPREFIX"), work.filePath(QStringLiteral("not-the-game")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+
+    using Result = WineResult;
+    Result run(const QString& program, const QStringList& args, int seconds = 240) {
+        return RunWine(prefix, program, args, seconds);
+    }
+
+    void regAdd(const QString& key, const QString& name, const QString& data) {
+        const Result r = WineRegAdd(prefix, key, name, data);
+        ASSERT_EQ(r.code, 0) << r.output.toStdString();
+    }
+
+    // The id of the shown top-level window with exactly this title, waiting for it to show.
+    QString windowNamed(const QString& title) {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--sync"),
+                 QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                 QLatin1Char('^') + title + QLatin1Char('$')});
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished(1000);
+            return {};
+        }
+        return QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n')).value(0);
+    }
+
+    // A real click: the pointer moved over the window's point, and the button pressed there.
+    void click(const QString& window, int x, int y) {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+                 window, QString::number(x), QString::number(y), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QThread::msleep(300);
+    }
+
+    // The screen where the window lies, with what lies over it, into the suite's photographs.
+    static void photograph(const char* name, const QString& window) {
+        QProcess geometry;
+        geometry.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        geometry.waitForFinished(10000);
+        std::map<QString, QString> g;
+        for (const QString& line : QString::fromLatin1(geometry.readAllStandardOutput())
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            g[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1);
+        QDir().mkpath(QStringLiteral(SCREENS_DIR));
+        QProcess::execute(
+            QStringLiteral("import"),
+            {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+             QStringLiteral("%1x%2+%3+%4").arg(g["WIDTH"], g["HEIGHT"], g["X"], g["Y"]),
+             QStringLiteral("+repage"),
+             QStringLiteral(SCREENS_DIR "/") + QLatin1String(name) + QStringLiteral(".png")});
+    }
+
+    // Waits for a file written by the game; empty when it did not come.
+    QByteArray awaitFile(const QString& path, int seconds) {
+        QDeadlineTimer deadline(seconds * 1000);
+        while (!deadline.hasExpired()) {
+            if (QFileInfo::exists(path))
+                return ReadFile(path);
+            QThread::msleep(100);
+        }
+        return {};
+    }
+
+    QTemporaryDir work{QDir::currentPath() + QStringLiteral("/wine32-player-XXXXXX")};
+    QString prefix;
+    QString gameDir;
+    QProcess bgate;
+    QProcess glimmerchat;
+};
+
+TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
+    // The player's prefix, with the game in a folder of its own and old list servers in it.
+    const Result boot = run(QStringLiteral("wineboot"), {QStringLiteral("-i")});
+    ASSERT_EQ(boot.code, 0) << boot.output.toStdString();
+    ASSERT_TRUE(QDir().mkpath(gameDir));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_GAME32), gameDir + QStringLiteral("/Jazz2.exe")));
+    ASSERT_TRUE(WriteWhole(gameDir + QStringLiteral("/race1.j2l"), "level"));
+    for (const QString& key : {kStandard123, kHolidayHare}) {
+        regAdd(key, QStringLiteral("000"), QStringLiteral("old.list.example"));
+        regAdd(key, QStringLiteral("001"), QStringLiteral("older.list.example"));
+    }
+    run(QStringLiteral("wineserver"), {QStringLiteral("-w")});
+
+    // A store with no GameDirectory and no GameRunner; the server is not to be listed.
+    ASSERT_TRUE(QDir().mkpath(work.filePath(QStringLiteral("config/BGATE"))));
+    ASSERT_TRUE(QDir().mkpath(work.filePath(QStringLiteral("run"))));
+    QFile(work.filePath(QStringLiteral("run")))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(WriteWhole(work.filePath(QStringLiteral("config/BGATE/BGATE.conf")),
+                           "[Options]\nPublic=0\n\n[Settings]\nWinePrefix=" + prefix.toUtf8() +
+                               "\nPrimaryListServer=" + kPrimary.toUtf8() +
+                               "\nSecondaryListServer=" + kSecondary.toUtf8() + "\n"));
+
+    // The launcher: the question answered Yes, then Next and Finish clicked on its window.
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("BGATE_UNATTENDED"), QStringLiteral("yes"));
+    bgate.setProcessEnvironment(env);
+    bgate.setWorkingDirectory(work.path());
+    // Its boxes are written to standard error, kept in a file: no event loop reads a pipe here.
+    const QString bgateLog = work.filePath(QStringLiteral("bgate.log"));
+    bgate.setStandardErrorFile(bgateLog);
+    bgate.start(QStringLiteral(BGATE_PROGRAM), {});
+    ASSERT_TRUE(bgate.waitForStarted(10000));
+    const QString launcher = windowNamed(QStringLiteral("Brindlegate"));
+    ASSERT_FALSE(launcher.isEmpty()) << "the launcher's window did not show";
+    EXPECT_TRUE(ReadFile(bgateLog).contains("IMPORTANT! Please read this!"))
+        << "the outdated entries must be asked about";
+    click(launcher, 340, 276); // Next >: the server setup page, Race chosen
+    click(launcher, 340, 276); // Finish
+    photograph("wine32-served", launcher);
+
+    // What the game saw, as it saw it through Wine.
+    const QByteArray seen = awaitFile(gameDir + QStringLiteral("/jazz2-seen.txt"), 120);
+    ASSERT_FALSE(seen.isEmpty()) << "the game did not start; launcher said: "
+                                 << ReadFile(bgateLog).toStdString();
+    std::map<QString, QString> values;
+    for (const QByteArray& line : seen.split('\n')) {
+        const qsizetype at = line.indexOf('=');
+        if (at > 0)
+            values[QString::fromLatin1(line.left(at))] = QString::fromLatin1(line.mid(at + 1));
+    }
+    const QString windowsFolder = QStringLiteral("C:\\Games\\Jazz Jackrabbit 2");
+    EXPECT_TRUE(values["commandline"].contains(windowsFolder + QStringLiteral("\\Jazz2.exe"),
+                                               Qt::CaseInsensitive))
+        << values["commandline"].toStdString();
+    EXPECT_TRUE(values["commandline"].endsWith(
+        QStringLiteral(" -SERVER race1.j2l -RACE -MAXPLAYERS 16 -COUNTS 5 -nospy")))
+        << values["commandline"].toStdString();
+    EXPECT_EQ(values["cwd"].compare(windowsFolder, Qt::CaseInsensitive), 0)
+        << values["cwd"].toStdString();
+    EXPECT_EQ(values["level"], QStringLiteral("race1.j2l"));
+    EXPECT_EQ(values["level_opened"], QStringLiteral("1"));
+    // The entries the game itself reads, in its own version, are the rewritten ones.
+    for (const char* key : {"std/1.23", "hh/1.23"}) {
+        EXPECT_EQ(values[QLatin1String(key) + QStringLiteral("/000")], kSecondary) << key;
+        EXPECT_EQ(values[QLatin1String(key) + QStringLiteral("/001")], kPrimary) << key;
+    }
+    EXPECT_EQ(values["std/1.20/000"], QStringLiteral("<missing>"))
+        << "nothing is written for a version the game is not";
+    EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("not-the-game"))))
+        << "Wine ran in the prefix of the launcher's environment, not in its WinePrefix";
+
+    // The chat tool, switched on, accents the line typed into the game. It takes the first
+    // game it finds, so a game of something else running meanwhile must be gone first.
+    QStringList others = OtherGames(prefix);
+    for (QDeadlineTimer wait(60000); !others.isEmpty() && !wait.hasExpired();
+         others = OtherGames(prefix))
+        QThread::msleep(200);
+    ASSERT_TRUE(others.isEmpty()) << "another game process runs, which the chat tool would take: "
+                                  << others.join(QStringLiteral("; ")).toStdString();
+    glimmerchat.setProcessEnvironment(programEnvironment());
+    const QString glimmerLog = work.filePath(QStringLiteral("glimmerchat.log"));
+    glimmerchat.setStandardErrorFile(glimmerLog);
+    glimmerchat.start(QStringLiteral(GLIMMERCHAT_PROGRAM), {});
+    ASSERT_TRUE(glimmerchat.waitForStarted(10000));
+    const QString tool = windowNamed(QStringLiteral("Glimmer"));
+    ASSERT_FALSE(tool.isEmpty()) << "the chat tool's window did not show: "
+                                 << ReadFile(glimmerLog).toStdString();
+    click(tool, 50, 30); // "Set Glimmer to On"
+    const QByteArray typed = "aeiou s?";
+    ASSERT_TRUE(WriteWhole(gameDir + QStringLiteral("/chatline-in.txt"), typed));
+    // Each typed byte and the Windows-1252 bytes it may become.
+    const std::vector<std::set<unsigned char>> forms = {{0xe4, 0xe5, 0xe2, 0xe3, 0xe1, 0xe0},
+                                                        {0xea, 0xe8, 0xeb, 0xe9},
+                                                        {0xef, 0xee, 0xed, 0xec},
+                                                        {0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf8},
+                                                        {0xf9, 0xfa, 0xfb, 0xfc},
+                                                        {' '},
+                                                        {'$'},
+                                                        {0xbf}};
+    QByteArray line;
+    bool accented = false;
+    QDeadlineTimer deadline(30000);
+    while (!accented && !deadline.hasExpired()) {
+        QThread::msleep(100);
+        line =
+            QByteArray::fromHex(ReadFile(gameDir + QStringLiteral("/chatline-out.txt")).trimmed());
+        accented = line.size() == typed.size();
+        for (qsizetype i = 0; accented && i < line.size(); ++i)
+            accented = forms[size_t(i)].count(static_cast<unsigned char>(line[i])) == 1;
+    }
+    EXPECT_TRUE(accented) << "the game's chat line is " << line.toHex().toStdString()
+                          << "; the tool said: " << ReadFile(glimmerLog).toStdString();
+    EXPECT_EQ(glimmerchat.state(), QProcess::Running);
+    photograph("wine32-chat", launcher);
+}
+
+} // namespace

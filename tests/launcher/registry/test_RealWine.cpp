@@ -1,0 +1,158 @@
+// The Wine backend against real Wine: a prefix made by wineboot, shared by the few slow cases.
+#include "GameRegistryCases.h"
+#include "WinePrefixFixture.h"
+#include "registry/WineServer.h"
+#include "support/WinePrograms.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace regtest {
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameRegistryCases);
+
+namespace {
+
+const QString kStandard =
+    QStringLiteral("HKLM\\Software\\Epic MegaGames\\Jazz Jackrabbit 2\\1.23\\List Servers");
+const QString kHolidayHare = QStringLiteral(
+    "HKLM\\Software\\Epic MegaGames\\Jazz Jackrabbit 2 Holiday Hare '98\\1.23\\List Servers");
+
+} // namespace
+
+class RealWine : public ::testing::Test {
+protected:
+    static inline QTemporaryDir* dir = nullptr;
+    static inline QString prefix;
+    static inline bool booted = false;
+
+    using Result = WineResult;
+
+    // Runs a Wine program for the test's prefix only.
+    static Result run(const QString& program, const QStringList& args, int seconds = 240) {
+        return RunWine(prefix, program, args, seconds);
+    }
+
+    static void SetUpTestSuite() {
+        dir = new QTemporaryDir;
+        prefix = dir->filePath(QStringLiteral("prefix"));
+        booted = run(QStringLiteral("wineboot"), {QStringLiteral("-i")}).code == 0;
+        // Let the server end, so the prefix's files are the whole registry.
+        run(QStringLiteral("wineserver"), {QStringLiteral("-w")});
+        booted = booted && QFileInfo::exists(prefix + QStringLiteral("/system.reg"));
+    }
+
+    static void TearDownTestSuite() {
+        run(QStringLiteral("wineserver"), {QStringLiteral("-k")}, 30);
+        run(QStringLiteral("wineserver"), {QStringLiteral("-w")}, 30);
+        delete dir;
+        dir = nullptr;
+    }
+
+    void SetUp() override { ASSERT_TRUE(booted) << "wineboot failed for " << prefix.toStdString(); }
+
+    static void regAdd(const QString& key, const QString& name, const QString& data) {
+        const Result r = WineRegAdd(prefix, key, name, data);
+        ASSERT_EQ(r.code, 0) << r.output.toStdString();
+    }
+
+    // The data of a string value as "wine reg query" shows it.
+    static QString regQuery(const QString& key, const QString& name) {
+        const Result r =
+            run(QStringLiteral("wine"), {QStringLiteral("reg"), QStringLiteral("query"), key,
+                                         QStringLiteral("/v"), name, QStringLiteral("/reg:32")});
+        const QRegularExpression line(QStringLiteral("^\\s+") + QRegularExpression::escape(name) +
+                                          QStringLiteral("\\s+REG_SZ\\s+(.*?)\\s*$"),
+                                      QRegularExpression::MultilineOption);
+        const auto m = line.match(r.output);
+        return m.hasMatch() ? m.captured(1) : QStringLiteral("<missing>");
+    }
+
+    static void waitForServerEnd() {
+        run(QStringLiteral("wineserver"), {QStringLiteral("-w")}, 60);
+    }
+};
+
+TEST_F(RealWine, RewriteShowsInRegQueryAndLeavesTheRestOfSystemRegAlone) {
+    regAdd(kStandard, QStringLiteral("000"), QStringLiteral("old.list.example"));
+    regAdd(kStandard, QStringLiteral("001"), QStringLiteral("older.list.example"));
+    regAdd(QStringLiteral("HKCU\\Software\\Epic MegaGames\\Jazz Jackrabbit 2\\1.23\\Game"),
+           QStringLiteral("NetServerName"), QStringLiteral("Wine Bunny"));
+    waitForServerEnd();
+    ASSERT_FALSE(reg::wineServerRunning(prefix));
+    const QByteArray before = readFile(prefix + QStringLiteral("/system.reg"));
+
+    reg::WineRegistry wine(prefix);
+    Alt alt(wine, primary, secondary);
+    EXPECT_EQ(alt.CheckGameRegistry(), "Wine Bunny");
+    EXPECT_EQ(alt.gameVersion(), "1.23");
+    EXPECT_EQ(alt.entries().standard000, "old.list.example");
+    ASSERT_TRUE(alt.outdated());
+    alt.UpdateListServerEntries();
+    const QByteArray after = readFile(prefix + QStringLiteral("/system.reg"));
+
+    // Only the two list server keys differ; every other byte is as it was.
+    const QByteArray standardKey =
+        "Software\\\\Wow6432Node\\\\Epic MegaGames\\\\Jazz Jackrabbit 2\\\\1.23\\\\List Servers";
+    const QByteArray hhKey = "Software\\\\Wow6432Node\\\\Epic MegaGames\\\\Jazz Jackrabbit 2 "
+                             "Holiday Hare '98\\\\1.23\\\\List Servers";
+    ASSERT_TRUE(before.contains("[" + standardKey + "]"));
+    EXPECT_EQ(without(after, {standardKey, hhKey}), without(before, {standardKey}));
+
+    EXPECT_EQ(regQuery(kStandard, QStringLiteral("000")), QString::fromStdString(secondary));
+    EXPECT_EQ(regQuery(kStandard, QStringLiteral("001")), QString::fromStdString(primary));
+    EXPECT_EQ(regQuery(kHolidayHare, QStringLiteral("000")), QString::fromStdString(secondary));
+    EXPECT_EQ(regQuery(kHolidayHare, QStringLiteral("001")), QString::fromStdString(primary));
+    waitForServerEnd();
+
+    Alt next(wine, primary, secondary);
+    next.CheckGameRegistry();
+    EXPECT_FALSE(next.outdated());
+}
+
+TEST_F(RealWine, WhileTheWineserverRunsReadsAndWritesGoThroughIt) {
+    // A persistent server for the prefix, as while the game runs.
+    ASSERT_EQ(run(QStringLiteral("wineserver"), {QStringLiteral("-p")}).code, 0);
+    QDeadlineTimer deadline(20000);
+    while (!reg::wineServerRunning(prefix) && !deadline.hasExpired())
+        QThread::msleep(50);
+    ASSERT_TRUE(reg::wineServerRunning(prefix));
+    // A name the game set a moment ago is in the server's memory, not yet in the file.
+    regAdd(QStringLiteral("HKCU\\Software\\Epic MegaGames\\Jazz Jackrabbit 2\\1.22\\Game"),
+           QStringLiteral("NetServerName"), QString::fromUtf16(u"Fresh \u00c9dition"));
+    regAdd(QStringLiteral("HKCU\\Software\\Epic MegaGames\\Jazz Jackrabbit 2\\1.23\\Game"),
+           QStringLiteral("NetServerName"), QString());
+    const QByteArray before = readFile(prefix + QStringLiteral("/system.reg"));
+
+    reg::WineRegistry wine(prefix);
+    Alt alt(wine, "a.list.example", "b.list.example");
+    EXPECT_EQ(alt.CheckGameRegistry(), "Fresh \xc9"
+                                       "dition");
+    EXPECT_EQ(alt.gameVersion(), "1.22");
+    ASSERT_TRUE(alt.outdated());
+    alt.UpdateListServerEntries();
+    EXPECT_EQ(readFile(prefix + QStringLiteral("/system.reg")), before)
+        << "the file is the server's to write";
+    const QString standard122 =
+        QStringLiteral("HKLM\\Software\\Epic MegaGames\\Jazz Jackrabbit 2\\1.22\\List Servers");
+    EXPECT_EQ(regQuery(standard122, QStringLiteral("000")), QStringLiteral("b.list.example"));
+    EXPECT_EQ(regQuery(kHolidayHare, QStringLiteral("001")), QStringLiteral("a.list.example"));
+
+    // The next start, while the server still runs, reads its memory and asks nothing.
+    reg::WineRegistry again(prefix);
+    Alt running(again, "a.list.example", "b.list.example");
+    running.CheckGameRegistry();
+    EXPECT_FALSE(running.outdated());
+
+    // When the server ends it saves what it was told, and the files have it.
+    run(QStringLiteral("wineserver"), {QStringLiteral("-k")}, 30);
+    waitForServerEnd();
+    EXPECT_FALSE(reg::wineServerRunning(prefix));
+    Alt next(wine, "a.list.example", "b.list.example");
+    EXPECT_EQ(next.CheckGameRegistry(), "Fresh \xc9"
+                                        "dition");
+    EXPECT_FALSE(next.outdated());
+}
+
+} // namespace regtest
