@@ -1,7 +1,7 @@
 // The settings store's file as any bytes: reading never fails, after a write of the options
 // every written key reads back exactly and the settings read as before, and writing the same
 // values again changes nothing.
-#include "shell/IniText.h"
+#include "settings/IniText.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "launch/GameStarter.h"
+#include "settings/LauncherSettings.h"
 #include "shell/LauncherServices.h"
-#include "shell/LauncherSettings.h"
-#include "shell/MessageBoxes.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmBGATE.h"
+#include "ui/MessageBoxes.h"
 
 #ifdef Q_OS_WIN
 #include "registry/Win32Registry.h"

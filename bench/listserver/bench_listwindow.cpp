@@ -2,11 +2,12 @@
 // reply from the fake list server over loopback.
 #include "FakeListServer.h"
 #include "launch/GameStarter.h"
+#include "listserver/ConnectPage.h"
 #include "listserver/Winsock.h"
 #include "shell/LauncherServices.h"
-#include "shell/MessageBoxes.h"
 #include "shell/frmBGATE.h"
 #include "support/TestLoopback.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,10 +72,10 @@ void BM_CloseToFilledColumns(benchmark::State& state) {
     QObject::connect(window.Winsock1, &Winsock::Closed, [&] { filled = clock.nsecsElapsed(); });
     for (auto _ : state) {
         filled = 0;
-        window.cmdRefreshList->click();
+        window.wiz3->cmdRefreshList->click();
         while (filled == 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (window.lstServerList[0]->count() != lines) {
+        if (window.wiz3->lstServerList[0]->count() != lines) {
             state.SkipWithError("the columns were not filled");
             break;
         }

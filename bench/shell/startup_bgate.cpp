@@ -2,9 +2,9 @@
 #include "FirstPaint.h"
 
 #include "launch/GameStarter.h"
-#include "shell/MessageBoxes.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmBGATE.h"
+#include "ui/MessageBoxes.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

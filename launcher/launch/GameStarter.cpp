@@ -1,7 +1,7 @@
 #include "launch/GameStarter.h"
 
 #include "launch/GameLocation.h"
-#include "shell/LauncherSettings.h"
+#include "settings/LauncherSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

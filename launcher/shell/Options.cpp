@@ -1,6 +1,7 @@
 #include "shell/Options.h"
 
-#include "shell/IniText.h"
+#include "settings/IniText.h"
+#include "settings/SettingsStore.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -55,5 +56,44 @@ QString CheckedMaxPlayers(const QString& text) {
 
 QString difficultyText(int button) {
     return QString::number(button - 1);
+}
+
+Values Read(const QString& serverName) {
+    const SettingsStore store;
+    const auto read = [&](const char* key, const QString& fallback) {
+        return store.value(QStringLiteral("Options"), QLatin1String(key)).value_or(fallback);
+    };
+    Values values;
+    values.serverName = read("ServerName", serverName);
+    values.publicList = read("Public", QStringLiteral("1"));
+    values.exit = read("Exit", QStringLiteral("1"));
+    values.tsf = read("TSF", QStringLiteral("0"));
+    values.maxPlayers = read("MaxPlayers", QStringLiteral("16"));
+    values.localPlayers = read("LocalPlayers", QStringLiteral("1"));
+    values.coop = read("Coop", QStringLiteral("1"));
+    values.spy = read("Spy", QStringLiteral("0"));
+    values.whichServer = read("WhichServer", QString()); // read in its place; no control shows it
+    return values;
+}
+
+void Write(const Values& values) {
+    SettingsStore store;
+    if (store.malformed()) {
+        const QString kept = store.fileName() + QStringLiteral(".malformed");
+        QFile::remove(kept);
+        QFile::copy(store.fileName(), kept);
+    }
+    store.write(QStringLiteral("Options"),
+                {
+                    {QStringLiteral("TSF"), values.tsf},
+                    {QStringLiteral("Exit"), values.exit},
+                    {QStringLiteral("MaxPlayers"), values.maxPlayers},
+                    {QStringLiteral("LocalPlayers"), values.localPlayers},
+                    {QStringLiteral("Public"), values.publicList},
+                    {QStringLiteral("ServerName"), values.serverName},
+                    {QStringLiteral("WhichServer"), values.whichServer},
+                    {QStringLiteral("Coop"), values.coop},
+                    {QStringLiteral("Spy"), values.spy},
+                });
 }
 } // namespace Options

@@ -1,5 +1,6 @@
 #pragma once
-// How stored option texts map onto control states and back; no widgets here.
+// The launcher's options: how their stored texts map onto control states and back, and their
+// reading and writing in [Options] of the per-user store; no widgets here.
 #include <QString>
 
 #include <optional>
@@ -20,4 +21,23 @@ bool storeIsMalformed(const QString& fileName);
 QString CheckedMaxPlayers(const QString& text);
 // The "Coop" text for the selected difficulty button (1..3).
 QString difficultyText(int button);
+
+// The nine options as the store holds them.
+struct Values {
+    QString tsf;
+    QString exit;
+    QString maxPlayers;
+    QString localPlayers;
+    QString publicList;
+    QString serverName;
+    QString whichServer;
+    QString coop;
+    QString spy;
+};
+// Reads every option on its own, so that a line of the store that cannot be read costs only
+// itself; a missing or unreadable one has its default, and the server name `serverName`.
+Values Read(const QString& serverName);
+// Writes all nine, keeping every other line of the store. A malformed store's whole file is
+// first copied beside it, to "<file>.malformed", since the write drops its unreadable lines.
+void Write(const Values& values);
 } // namespace Options

@@ -1,31 +1,40 @@
 #include "shell/frmBGATE.h"
 
 #include "launch/GameStarter.h"
-#include "shell/Controls.h"
-#include "shell/LauncherSettings.h"
-#include "shell/MessageBoxes.h"
+#include "listserver/ConnectPage.h"
+#include "listserver/EventWatcher.h"
+#include "listserver/Winsock.h"
+#include "listserver/frmUnList.h"
+#include "listserver/modPostCode.h"
+#include "registry/Registry.h"
+#include "registry/modAltReg.h"
+#include "settings/LauncherSettings.h"
 #include "shell/Options.h"
-#include "shell/SettingsStore.h"
+#include "shell/ServerPage.h"
 #include "shell/SingleInstance.h"
+#include "text/CodePage.h"
 #include "ui/AboutPage.h"
+#include "ui/Controls.h"
+#include "ui/MakeControls.h"
+#include "ui/MessageBoxes.h"
 #include "ui/modDAV3D.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
-#include <QFocusEvent>
-#include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <algorithm>
+using make::label;
+using make::named;
+using make::picture;
+using make::tabChain;
+using make::titleFont;
+using make::windowFont;
 
 namespace {
 const QString kTitle = QStringLiteral("Brindlegate");
@@ -33,63 +42,6 @@ const QString kNext = QStringLiteral("&Next >");
 const QString kFinish = QStringLiteral("&Finish");
 const QString kAbout = QStringLiteral("&About");
 const QString kOK = QStringLiteral("&OK");
-
-QFont windowFont() {
-    QFont f;
-    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    f.setPointSizeF(8.25);
-    return f;
-}
-
-QFont titleFont() {
-    QFont f = windowFont();
-    f.setPointSizeF(12);
-    return f;
-}
-
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* label(QWidget* parent, int x, int y, const QString& text, QWidget* buddy = nullptr,
-              const QFont* font = nullptr) {
-    auto* l = new QLabel(text, parent);
-    if (font)
-        l->setFont(*font);
-    l->move(x, y);
-    l->adjustSize();
-    if (buddy)
-        l->setBuddy(buddy);
-    return l;
-}
-
-QLineEdit* textBox(QWidget* parent, const char* name, QRect place, const QString& text,
-                   int maxLength, const QString& tip) {
-    auto* box = named(new QLineEdit(parent), name);
-    box->setGeometry(place);
-    if (maxLength > 0)
-        box->setMaxLength(maxLength);
-    box->setText(text);
-    box->setToolTip(tip);
-    return box;
-}
-
-QIcon picture(const char* name) {
-    return QIcon(QStringLiteral(":/pictures/") + QLatin1String(name) + QStringLiteral(".png"));
-}
-
-// A push button that shows a small picture and no caption.
-template <typename B>
-B* pictureButton(QWidget* parent, const char* name, QRect place, const char* pic,
-                 const QString& tip) {
-    auto* b = named(new B(parent), name);
-    b->setGeometry(place);
-    b->setIcon(picture(pic));
-    b->setIconSize(QSize(16, 16));
-    b->setToolTip(tip);
-    return b;
-}
 
 QLabel* hiddenPicture(QWidget* parent, const char* name, const char* file) {
     auto* l = named(new QLabel(parent), name);
@@ -99,36 +51,14 @@ QLabel* hiddenPicture(QWidget* parent, const char* name, const char* file) {
     return l;
 }
 
-// Tab moves through the controls in the order given.
-void tabChain(std::initializer_list<QWidget*> order) {
-    QWidget* previous = nullptr;
-    for (QWidget* control : order) {
-        if (previous)
-            QWidget::setTabOrder(previous, control);
-        previous = control;
-    }
-}
-
-// What choosing a game mode puts on the server setup page.
-struct ModeRow {
-    const char* level;
-    const char* score; // nullptr leaves the score as it is
-    bool scoreEnabled;
-    bool difficulty;
-};
-constexpr ModeRow kModeRows[5] = {
-    {"race1.j2l", "5", false, false},     {"share1.j2l", nullptr, false, true},
-    {"battle1.j2l", "10", true, false},   {"capture1.j2l", "10", true, false},
-    {"treasur1.j2l", "100", true, false},
-};
-
 } // namespace
 
 frmBGATE::frmBGATE(LauncherServices& services, QWidget* parent)
     : QDialog(parent), services_(services) {
     setObjectName(QStringLiteral("frmBGATE"));
+    SetUpConnections();
     buildWindow();
-    SetUpListServer();
+    SetUpListing();
 }
 
 frmBGATE::~frmBGATE() = default;
@@ -157,23 +87,24 @@ void frmBGATE::buildWindow() {
     imgCTF = hiddenPicture(this, "imgCTF", "sidebar-ctf.png");
     imgTreas = hiddenPicture(this, "imgTreas", "sidebar-treasure.png");
 
-    for (QWidget** page : {&wiz1, &wiz2, &wiz3}) {
-        *page = new QWidget(this);
-        (*page)->resize(329, 233);
-    }
-    wiz1->setObjectName(QStringLiteral("wiz1"));
-    wiz2->setObjectName(QStringLiteral("wiz2"));
-    wiz3->setObjectName(QStringLiteral("wiz3"));
+    wiz1 = named(new QWidget(this), "wiz1");
+    wiz1->resize(329, 233);
+    // The choice page's controls come first in the focus chain: the window opens on them.
+    buildChoicePage();
+    wiz2 = new ServerPage(
+        [this] { return Winsock1->LocalIP(); },
+        services_.startTool ? services_.startTool : LocalAddressView::StartDetached, this);
+    wiz3 = new ConnectPage(*Winsock1, this);
     wiz4 = new AboutPage(*services_.messages, kMajor, kMinor, this);
     wiz4->resize(329, 233);
     wiz2->hide();
     wiz3->hide();
     wiz4->hide();
-    wiz2->installEventFilter(this);
-    wiz3->installEventFilter(this);
-    buildChoicePage();
-    buildServerPage();
-    buildConnectPage();
+    connect(wiz2, &ServerPage::modeShown, this, [this](int mode) {
+        const QLabel* pictures[5] = {imgRace, imgCoop, imgBattle, imgCTF, imgTreas};
+        ShowSideBar(pictures[mode]);
+    });
+    connect(wiz3, &ConnectPage::serverChosen, this, &frmBGATE::LaunchClient);
 
     cmdAbout = named(new QPushButton(kAbout, this), "cmdAbout");
     cmdAbout->setGeometry(8, 264, 75, 25);
@@ -195,7 +126,7 @@ void frmBGATE::buildWindow() {
     connect(btnCancel, &QPushButton::clicked, this, &frmBGATE::btnCancel_Click);
 
     // Tab goes from the page to the button row.
-    tabChain({txtAddress, cmdAbout, btnBack, btnNext, btnCancel});
+    tabChain({wiz3->txtAddress, cmdAbout, btnBack, btnNext, btnCancel});
 }
 
 void frmBGATE::buildChoicePage() {
@@ -233,176 +164,6 @@ void frmBGATE::buildChoicePage() {
     label(page, 16, 192, QStringLiteral("(enables the in-game debug window)"));
 }
 
-void frmBGATE::buildServerPage() {
-    QWidget* page = wiz2;
-    const QFont title = titleFont();
-    named(label(page, 0, 0, QStringLiteral("Configure your server"), nullptr, &title), "Label4");
-
-    Frame2 = named(new QFrame(page), "Frame2");
-    Frame2->setGeometry(160, 0, 169, 17);
-    const QString difficultyTip = QStringLiteral("Set cooperative mode difficulty");
-    const struct {
-        QRect place;
-        const char* caption;
-    } difficulties[] = {
-        {{0, 0, 49, 17}, "&Easy"}, {{48, 0, 57, 17}, "Med&ium"}, {{112, 0, 44, 17}, "&Hard"}};
-    optDifficulty[0] = nullptr;
-    for (int i = 1; i <= 3; ++i) {
-        auto* b = new QRadioButton(QLatin1String(difficulties[i - 1].caption), Frame2);
-        b->setObjectName(QStringLiteral("optDifficulty%1").arg(i));
-        // The designed width, or what the caption needs where this platform's marks are wider.
-        QRect place = difficulties[i - 1].place;
-        place.setWidth(std::max(place.width(), b->sizeHint().width()));
-        b->setGeometry(place);
-        b->setToolTip(difficultyTip);
-        b->setEnabled(false);
-        optDifficulty[i] = b;
-    }
-    optDifficulty[2]->setChecked(true);
-
-    modeGroup = new QButtonGroup(this);
-    modeGroup->setExclusive(true);
-    const char* modePictures[5] = {"mode-race", "mode-coop", "mode-battle", "mode-ctf",
-                                   "mode-treasure"};
-    const QString modeTips[5] = {QStringLiteral("Race - Make Jazz Go Somewhere Fast!"),
-                                 QStringLiteral("Cooperative"), QStringLiteral("Battle"),
-                                 QStringLiteral("Capture The Flag"),
-                                 QStringLiteral("Treasure Hunt")};
-    const int modeX[5] = {8, 72, 136, 200, 264};
-    for (int i = 0; i < 5; ++i) {
-        auto* b = new QPushButton(page);
-        b->setObjectName(QStringLiteral("optMode%1").arg(i));
-        b->setGeometry(modeX[i], 28, i == 0 ? 56 : 57, 52);
-        b->setCheckable(true);
-        b->setAutoDefault(false);
-        b->setIcon(picture(modePictures[i]));
-        b->setIconSize(QSize(48, 48));
-        b->setToolTip(modeTips[i]);
-        QPalette white = b->palette();
-        white.setColor(QPalette::Button, Qt::white);
-        b->setPalette(white);
-        modeGroup->addButton(b, i);
-        optMode[i] = b;
-    }
-    connect(modeGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-        if (checked)
-            optMode_Click(id);
-    });
-
-    txtServerName = textBox(page, "txtServerName", {72, 88, 217, 21}, QStringLiteral("Untitled"),
-                            21, QStringLiteral("The name of your server in Jazz 2's server list"));
-    label(page, 0, 88, QStringLiteral("Server &Name"), txtServerName);
-    chkList = pictureButton<ToggleButton>(
-        page, "chkList", {296, 88, 25, 21}, "list",
-        QStringLiteral("Toggles list server entry- When pressed, your server will be a "
-                       "\"public\" game, listed in the list servers."));
-    chkList->setAutoDefault(false);
-    chkList->setValue(1);
-
-    txtMaxPlayers = textBox(page, "txtMaxPlayers", {72, 112, 25, 21}, QStringLiteral("16"), 2,
-                            QStringLiteral("Maximum # of players allowed on your server"));
-    txtMaxPlayers->installEventFilter(this);
-    label(page, 0, 112, QStringLiteral("&Max. Players:"), txtMaxPlayers);
-    label(page, 104, 112, QStringLiteral("(max. number of players allowed)"));
-
-    const QString localTip =
-        QStringLiteral("Number of players on local computer. Incompatible with TSF.");
-    chkLocal = named(new QCheckBox(QStringLiteral("&Local Players:"), page), "chkLocal");
-    chkLocal->setGeometry(-2, 136, 97, 17);
-    // The box stands to the right of the caption.
-    chkLocal->setLayoutDirection(Qt::RightToLeft);
-    chkLocal->setToolTip(localTip);
-    txtLocalPlayers =
-        textBox(page, "txtLocalPlayers", {104, 136, 25, 21}, QStringLiteral("1"), 2, localTip);
-    txtLocalPlayers->setEnabled(false);
-    chkLocal_Click();
-    connect(chkLocal, &QCheckBox::clicked, this, &frmBGATE::chkLocal_Click);
-    label(page, 136, 136, QStringLiteral("(2-4 splitscreen, not allowed for TSF)"));
-
-    label(page, 0, 160, QStringLiteral("Score to win:"));
-    txtPoints = textBox(page, "txtPoints", {72, 160, 25, 21}, QStringLiteral("10"), 0,
-                        QStringLiteral("# of points required to win"));
-    label(page, 104, 160, QStringLiteral("(roasts/gems/laps/points to win)"));
-
-    txtLevelFile = textBox(page, "txtLevelFile", {72, 184, 217, 21}, QStringLiteral("race1.j2l"), 0,
-                           QStringLiteral("Level file to begin server with"));
-    label(page, 0, 184, QStringLiteral("&Level File:"), txtLevelFile);
-    btnLevel = pictureButton<QPushButton>(page, "btnLevel", {296, 184, 25, 21}, "level",
-                                          QStringLiteral("Select which level to load."));
-    connect(btnLevel, &QPushButton::clicked, this, &frmBGATE::btnLevel_Click);
-
-    label(page, 0, 208, QStringLiteral("IP Address:"));
-    lblIP = named(new ClickLabel(QStringLiteral("255.255.255.255"), page), "lblIP");
-    lblIP->setGeometry(72, 208, 217, 20);
-    lblIP->setFrameStyle(QFrame::Box | QFrame::Plain);
-    lblIP->setLineWidth(1);
-    lblIP->setToolTip(QStringLiteral("The local IP address of your server"));
-    btnCopy = pictureButton<QPushButton>(page, "btnCopy", {296, 208, 25, 21}, "copy",
-                                         QStringLiteral("Copy your IP addres to the clipboard."));
-
-    tabChain({optMode[4], txtServerName, chkList, txtMaxPlayers, chkLocal, txtLocalPlayers,
-              txtPoints, txtLevelFile, btnLevel, btnCopy});
-}
-
-void frmBGATE::buildConnectPage() {
-    QWidget* page = wiz3;
-    const QFont title = titleFont();
-    named(label(page, 0, 0, QStringLiteral("Connect to an existing game"), nullptr, &title),
-          "lblTitle3");
-    chkTSF = named(new ToggleButton(page), "chkTSF");
-    chkTSF->setText(QStringLiteral("TSF"));
-    chkTSF->setGeometry(264, 2, 25, 22);
-    chkTSF->setAutoDefault(false);
-    chkTSF->setToolTip(QStringLiteral("Select TSF or non TSF servers"));
-    connect(chkTSF, &ToggleButton::Click, this, &frmBGATE::chkTSF_Click);
-    cmdRefreshList = pictureButton<QPushButton>(page, "cmdRefreshList", {296, 2, 25, 22}, "refresh",
-                                                QStringLiteral("Refresh the server list!"));
-    connect(cmdRefreshList, &QPushButton::clicked, this, &frmBGATE::cmdRefreshList_Click);
-
-    const int headerX[5] = {0, 129, 179, 232, 280};
-    const char* headers[5] = {"Server", "Type", "Players", "Version", "Uptime"};
-    for (int i = 0; i < 5; ++i)
-        label(page, headerX[i], 24, QLatin1String(headers[i]));
-
-    fraServerList = named(new QFrame(page), "fraServerList");
-    fraServerList->setGeometry(0, 40, 325, 160);
-    const struct {
-        int left;
-        int width;
-        const char* tip;
-    } columns[6] = {
-        {0, 129, nullptr},
-        {128, 49, "Shows what type of game is being played in each server."},
-        {176, 57, "Shows how many people are in each server."},
-        {232, 49, "s = Shareware, x = Holiday Hare, 1.24 = TSF"},
-        {280, 41, "Shows how long the server has been up."},
-        {0, 0, nullptr},
-    };
-    for (int i = 0; i < 6; ++i) {
-        auto* list = new QListWidget(fraServerList);
-        list->setObjectName(QStringLiteral("lstServerList%1").arg(i));
-        list->setGeometry(columns[i].left, 0, columns[i].width, 156);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        if (columns[i].tip)
-            list->setToolTip(QLatin1String(columns[i].tip));
-        lstServerList[i] = list;
-    }
-    lstServerList[5]->hide();
-
-    txtAddress = textBox(page, "txtAddress", {48, 208, 242, 21}, QString(), 0,
-                         QStringLiteral("Enter an IP address or hostname to connect to, or select "
-                                        "a game from the server list above."));
-    label(page, 0, 208, QStringLiteral("&Address:"), txtAddress);
-    chkOpen = pictureButton<ToggleButton>(page, "chkOpen", {298, 208, 25, 21}, "keepopen",
-                                          QStringLiteral("Toggles exiting bgate after clicking on "
-                                                         "a server"));
-    chkOpen->setAutoDefault(false);
-
-    txtCurrentServer = named(new QPlainTextEdit(this), "txtCurrentServer");
-    txtCurrentServer->setGeometry(-400, -400, 10, 10);
-    txtCurrentServer->hide();
-}
-
 // ---- Start-up and shutdown
 
 bool frmBGATE::Form_Load() {
@@ -410,11 +171,11 @@ bool frmBGATE::Form_Load() {
     CheckGameRegistry();
     OfferListServerUpdate();
     PlacePages();
-    txtPoints->setEnabled(false);
+    wiz2->txtPoints->setEnabled(false);
     ShowSideBar(imgMain);
     if (!CheckSingleCopy())
         return false;
-    ShowLocalAddress();
+    wiz2->ShowLocalAddress();
     LoadOptions();
     return true;
 }
@@ -428,8 +189,39 @@ void frmBGATE::ShowWelcome() {
             .arg(kMinor));
 }
 
+namespace {
+std::string toAnsi(const QString& text) {
+    return ToAnsi(text).toStdString();
+}
+} // namespace
+
+void frmBGATE::CheckGameRegistry() {
+    if (!services_.registry)
+        return;
+    altReg_ = std::make_shared<reg::modAltReg>(*services_.registry,
+                                               toAnsi(LauncherSettings::primaryListServer()),
+                                               toAnsi(LauncherSettings::secondaryListServer()));
+    wiz2->txtServerName->setText(FromAnsi(altReg_->CheckGameRegistry()));
+}
+
+void frmBGATE::OfferListServerUpdate() {
+    // Without a registry (no Wine prefix) there is no game to fix, and Yes could change nothing.
+    if (!altReg_ || !altReg_->outdated() || !services_.registry->exists())
+        return;
+    const MessageBoxes::Answer answer = services_.messages->show(
+        this, MessageBoxes::Icon::Question, MessageBoxes::Buttons::YesNo,
+        QStringLiteral("IMPORTANT! Please read this!"),
+        QStringLiteral("Brindlegate has determined that your list server settings are outdated.  "
+                       "Updating them will allow you access to more online games when you are "
+                       "playing Jazz 2.  Saying yes would be in your best interest.  Shall I "
+                       "update them?"));
+    if (answer == MessageBoxes::Answer::Yes)
+        altReg_->UpdateListServerEntries();
+}
+
 void frmBGATE::PlacePages() {
-    for (QWidget* page : {static_cast<QWidget*>(wiz1), wiz2, wiz3, static_cast<QWidget*>(wiz4)})
+    for (QWidget* page : {wiz1, static_cast<QWidget*>(wiz2), static_cast<QWidget*>(wiz3),
+                          static_cast<QWidget*>(wiz4)})
         page->move(140, 8);
 }
 
@@ -455,54 +247,34 @@ bool frmBGATE::CheckSingleCopy() {
 }
 
 void frmBGATE::LoadOptions() {
-    // Each key is read on its own: a line of the store that cannot be read costs only itself.
-    const SettingsStore store;
-    const auto read = [&](const char* key, const QString& fallback) {
-        return store.value(QStringLiteral("Options"), QLatin1String(key)).value_or(fallback);
-    };
+    const Options::Values stored = Options::Read(wiz2->txtServerName->text());
     const auto applyToggle = [](ToggleButton* toggle, const QString& text) {
         if (const auto state = Options::toggleState(text))
             toggle->setValue(*state);
     };
-
-    txtServerName->setText(read("ServerName", txtServerName->text()));
-    applyToggle(chkList, read("Public", QStringLiteral("1")));
-    applyToggle(chkOpen, read("Exit", QStringLiteral("1")));
-    applyToggle(chkTSF, read("TSF", QStringLiteral("0")));
-    const QString maxPlayers = read("MaxPlayers", QStringLiteral("16"));
-    const QString localPlayers = read("LocalPlayers", QStringLiteral("1"));
-    const QString coop = read("Coop", QStringLiteral("1"));
-    const QString spy = read("Spy", QStringLiteral("0"));
-    read("WhichServer", QString()); // read for its place in the order; never used
-
-    txtMaxPlayers->setText(maxPlayers);
-    txtLocalPlayers->setText(localPlayers);
-    optDifficulty[Options::difficultyButton(coop)]->setChecked(true);
-    chkSpy->setChecked(Options::spyChecked(spy));
+    wiz2->txtServerName->setText(stored.serverName);
+    applyToggle(wiz2->chkList, stored.publicList);
+    applyToggle(wiz3->chkOpen, stored.exit);
+    applyToggle(wiz3->chkTSF, stored.tsf);
+    wiz2->txtMaxPlayers->setText(stored.maxPlayers);
+    wiz2->txtLocalPlayers->setText(stored.localPlayers);
+    wiz2->optDifficulty[Options::difficultyButton(stored.coop)]->setChecked(true);
+    chkSpy->setChecked(Options::spyChecked(stored.spy));
 }
 
 void frmBGATE::SaveOptions() {
-    SettingsStore store;
-    // The write drops the store's unreadable lines: keep the whole malformed file beside it,
-    // so nothing of it is lost.
-    if (store.malformed()) {
-        const QString kept = store.fileName() + QStringLiteral(".malformed");
-        QFile::remove(kept);
-        QFile::copy(store.fileName(), kept);
-    }
     const auto number = [](int value) { return QString::number(value); };
-    store.write(QStringLiteral("Options"),
-                {
-                    {QStringLiteral("TSF"), number(chkTSF->value())},
-                    {QStringLiteral("Exit"), number(chkOpen->value())},
-                    {QStringLiteral("MaxPlayers"), txtMaxPlayers->text()},
-                    {QStringLiteral("LocalPlayers"), txtLocalPlayers->text()},
-                    {QStringLiteral("Public"), number(chkList->value())},
-                    {QStringLiteral("ServerName"), txtServerName->text()},
-                    {QStringLiteral("WhichServer"), LauncherSettings::primaryListServer()},
-                    {QStringLiteral("Coop"), Options::difficultyText(SelectedDifficulty())},
-                    {QStringLiteral("Spy"), number(chkSpy->isChecked() ? 1 : 0)},
-                });
+    Options::Values values;
+    values.tsf = number(wiz3->chkTSF->value());
+    values.exit = number(wiz3->chkOpen->value());
+    values.maxPlayers = wiz2->txtMaxPlayers->text();
+    values.localPlayers = wiz2->txtLocalPlayers->text();
+    values.publicList = number(wiz2->chkList->value());
+    values.serverName = wiz2->txtServerName->text();
+    values.whichServer = LauncherSettings::primaryListServer();
+    values.coop = Options::difficultyText(wiz2->SelectedDifficulty());
+    values.spy = number(chkSpy->isChecked() ? 1 : 0);
+    Options::Write(values);
 }
 
 void frmBGATE::Unload() {
@@ -540,20 +312,20 @@ void frmBGATE::btnNext_Click() {
         if (optLikeToDo[0]->isChecked()) {
             ShowSideBar(imgRace);
             wiz2->show();
-            optMode[0]->setFocus();
+            wiz2->optMode[0]->setFocus();
             // Entering the page starts on Race, so Finish serves what the side bar shows.
-            if (optMode[0]->isChecked())
-                optMode_Click(0);
+            if (wiz2->optMode[0]->isChecked())
+                wiz2->optMode_Click(0);
             else
-                optMode[0]->setChecked(true);
+                wiz2->optMode[0]->setChecked(true);
         } else if (optLikeToDo[1]->isChecked()) {
             wiz3->show();
-            txtAddress->setFocus();
-            FetchServerList();
+            wiz3->txtAddress->setFocus();
+            wiz3->FetchServerList();
         }
     } else if (btnNext->text() == kFinish) {
         if (!wiz2->isHidden()) {
-            switch (SelectedMode()) {
+            switch (wiz2->SelectedMode()) {
             case 0:
                 LaunchRace();
                 break;
@@ -603,61 +375,6 @@ void frmBGATE::cmdAbout_Click() {
     }
 }
 
-int frmBGATE::SelectedMode() const {
-    for (int i = 0; i < 5; ++i)
-        if (optMode[i]->isChecked())
-            return i;
-    return -1;
-}
-
-int frmBGATE::SelectedDifficulty() const {
-    for (int i = 1; i <= 3; ++i)
-        if (optDifficulty[i]->isChecked())
-            return i;
-    return 0;
-}
-
-void frmBGATE::optMode_Click(int) {
-    const int mode = SelectedMode();
-    if (mode < 0)
-        return;
-    const ModeRow& row = kModeRows[mode];
-    for (int i = 1; i <= 3; ++i)
-        optDifficulty[i]->setEnabled(row.difficulty);
-    if (row.difficulty)
-        optDifficulty[2]->setChecked(true);
-    txtLevelFile->setText(QLatin1String(row.level));
-    if (row.score)
-        txtPoints->setText(QLatin1String(row.score));
-    txtPoints->setEnabled(row.scoreEnabled);
-    const QLabel* pictures[5] = {imgRace, imgCoop, imgBattle, imgCTF, imgTreas};
-    ShowSideBar(pictures[mode]);
-}
-
-void frmBGATE::txtMaxPlayers_LostFocus() {
-    const QString checked = Options::CheckedMaxPlayers(txtMaxPlayers->text());
-    if (checked != txtMaxPlayers->text())
-        txtMaxPlayers->setText(checked);
-}
-
-void frmBGATE::chkLocal_Click() {
-    const bool on = chkLocal->isChecked();
-    txtLocalPlayers->setEnabled(on);
-    QPalette p = txtLocalPlayers->palette();
-    const QColor background = palette().color(on ? QPalette::Base : QPalette::Button);
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(group, QPalette::Base, background);
-    txtLocalPlayers->setPalette(p);
-}
-
-void frmBGATE::chkTSF_Click() {
-    cmdRefreshList->click();
-}
-
-void frmBGATE::cmdRefreshList_Click() {
-    FetchServerList();
-}
-
 // ---- Starting the game
 
 bool frmBGATE::StartGame(const QString& argumentText) {
@@ -672,15 +389,8 @@ void frmBGATE::ShowLaunchError() {
 }
 
 void frmBGATE::LaunchServer(GameMode mode) {
-    ServerSetup setup;
-    if (mode == GameMode::Coop)
-        setup.difficulty = DifficultySwitch(SelectedDifficulty());
-    setup.level = txtLevelFile->text();
-    setup.maxPlayers = txtMaxPlayers->text();
-    setup.score = txtPoints->text();
+    ServerSetup setup = wiz2->Setup(mode);
     setup.spy = chkSpy->isChecked();
-    setup.localPlayersOn = chkLocal->isChecked();
-    setup.localPlayers = txtLocalPlayers->text();
     if (!StartGame(ServerArguments(mode, setup)) || !AnnounceServer())
         ShowLaunchError();
 }
@@ -702,12 +412,67 @@ void frmBGATE::LaunchTreasure() {
 }
 
 void frmBGATE::LaunchClient() {
-    if (!StartGame(ClientArguments(txtAddress->text(), chkSpy->isChecked()))) {
+    if (!StartGame(ClientArguments(wiz3->txtAddress->text(), chkSpy->isChecked()))) {
         ShowLaunchError();
         return;
     }
-    if (!chkOpen->isPressed())
+    if (!wiz3->chkOpen->isPressed())
         close();
+}
+
+// ---- The two connections
+
+void frmBGATE::SetUpConnections() {
+    Winsock1 = new Winsock(this);
+    Winsock1->setObjectName(QStringLiteral("Winsock1"));
+    Winsock2 = new Winsock(this);
+    Winsock2->setObjectName(QStringLiteral("Winsock2"));
+    if (services_.localIP)
+        Winsock1->setLocalAddressSource(services_.localIP);
+    connect(Winsock2, &Winsock::Connected, this, &frmBGATE::Winsock2_Connect);
+    connect(Winsock2, &Winsock::Error, this, &frmBGATE::Winsock2_Error);
+}
+
+void frmBGATE::SetUpListing() {
+    UnList = new frmUnList(*Winsock2, this);
+    // The window sees every key before the control that has the focus.
+    qApp->installEventFilter(new EventWatcher(
+        [this](QObject* watched, QEvent* event) {
+            if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->window() == this)
+                Form_KeyDown(*static_cast<QKeyEvent*>(event));
+            return false;
+        },
+        this));
+}
+
+bool frmBGATE::AnnounceServer() {
+    if (!wiz2->chkList->isPressed())
+        return true;
+    Tag = ListingName(wiz2->txtServerName->text(), wiz2->SelectedMode());
+    return Winsock2->Connect(LauncherSettings::primaryListServer(), kListingPort);
+}
+
+void frmBGATE::Winsock2_Connect() {
+    // The number 10052, the name from the tag with its zero, and thirty-three 16-bit zeros.
+    Winsock2->SendData(ListingRecord(Tag));
+    UnList->exec();
+}
+
+void frmBGATE::Winsock2_Error(qint16 number, const QString& description) {
+    QWidget* parent = UnList->isVisible() ? static_cast<QWidget*>(UnList) : this;
+    services_.messages->show(parent, MessageBoxes::Icon::Critical, MessageBoxes::Buttons::Ok,
+                             QStringLiteral("Brindlegate"),
+                             QStringLiteral("Winsock error #") + QString::number(number) +
+                                 QStringLiteral("occurred.\r\nA description of this error is:") +
+                                 description);
+}
+
+void frmBGATE::Form_KeyDown(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    if (event.key() == Qt::Key_K && mods.testFlag(Qt::ShiftModifier) &&
+        mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier))
+        Winsock2->Close();
 }
 
 // ---- Painting and events
@@ -732,23 +497,6 @@ void frmBGATE::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool frmBGATE::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && (watched == wiz2 || watched == wiz3)) {
-        QWidget* page = static_cast<QWidget*>(watched);
-        QPainter painter(page);
-        const QList<QWidget*> framed =
-            watched == wiz2 ? QList<QWidget*>{btnLevel,   btnCopy,    chkList,    optMode[0],
-                                              optMode[1], optMode[2], optMode[3], optMode[4]}
-                            : QList<QWidget*>{cmdRefreshList, chkOpen, chkTSF};
-        for (QWidget* control : framed)
-            DrawSunkenFrame(painter, page, control);
-        return false;
-    }
-    if (watched == txtMaxPlayers && event->type() == QEvent::FocusOut) {
-        // Only a move of the focus inside the launcher counts, not a switch to another window.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            txtMaxPlayers_LostFocus();
-    }
     if (event->type() == QEvent::MouseButtonDblClick &&
         (watched == optLikeToDo[0] || watched == optLikeToDo[1])) {
         // The double-click's first click has already selected the button.

@@ -7,19 +7,13 @@
 #include <memory>
 
 class AboutPage;
-class ClickLabel;
-class QButtonGroup;
+class ConnectPage;
 class QCheckBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
 class QKeyEvent;
+class QLabel;
+class QPushButton;
 class QRadioButton;
-class ToggleButton;
-class LocalAddressView;
+class ServerPage;
 class Winsock;
 class frmUnList;
 namespace reg {
@@ -47,8 +41,8 @@ public:
     QLabel* imgCTF;
     QLabel* imgTreas;
     QWidget* wiz1;
-    QWidget* wiz2;
-    QWidget* wiz3;
+    ServerPage* wiz2;
+    ConnectPage* wiz3;
     AboutPage* wiz4;
     QPushButton* cmdAbout;
     QPushButton* btnBack;
@@ -60,36 +54,6 @@ public:
     QRadioButton* optLikeToDo[2];
     QCheckBox* chkSpy;
 
-    // Server setup page
-    QFrame* Frame2;
-    QRadioButton* optDifficulty[4]; // 1 Easy, 2 Medium, 3 Hard; [0] is not used
-    QPushButton* optMode[5];
-    QButtonGroup* modeGroup;
-    QLineEdit* txtServerName;
-    ToggleButton* chkList;
-    QLineEdit* txtMaxPlayers;
-    QCheckBox* chkLocal;
-    QLineEdit* txtLocalPlayers;
-    QLineEdit* txtPoints;
-    QLineEdit* txtLevelFile;
-    QPushButton* btnLevel;
-    ClickLabel* lblIP;
-    QPushButton* btnCopy;
-
-    // Connect page
-    ToggleButton* chkTSF;
-    QPushButton* cmdRefreshList;
-    QFrame* fraServerList;
-    QListWidget* lstServerList[6];
-    QLineEdit* txtAddress;
-    ToggleButton* chkOpen;
-    QPlainTextEdit* txtCurrentServer; // the reply buffer of a list fetch, never shown
-
-    // The selected game mode: the first selected mode button, or -1.
-    int SelectedMode() const;
-    // The selected difficulty button 1..3, or 0.
-    int SelectedDifficulty() const;
-
     void LaunchRace();
     void LaunchCoop();
     void LaunchBattle();
@@ -100,8 +64,7 @@ public:
     void LoadOptions();
     void SaveOptions();
 
-    // The list server's side of the window.
-    void FetchServerList();
+    // Lists the hosted server when its page asks for a public game.
     bool AnnounceServer();
 
     // The list connection and the listing connection.
@@ -126,10 +89,10 @@ public Q_SLOTS:
     void reject() override;
 
 private:
+    void SetUpConnections();
+    void SetUpListing();
     void buildWindow();
     void buildChoicePage();
-    void buildServerPage();
-    void buildConnectPage();
 
     // Start-up steps
     void ShowWelcome();
@@ -137,35 +100,17 @@ private:
     void OfferListServerUpdate();
     void PlacePages();
     bool CheckSingleCopy();
-    void ShowLocalAddress();
 
-    // List server side (listserver/frmBGATE_listserver.cpp)
-    void SetUpListServer();
-    void Winsock1_DataArrival(qint32 bytesTotal);
-    void Winsock1_Close();
-    void ParseServerList();
-    void ClearServerLists();
-    void lstServerList_Click(int index);
-    void lstServerList_MouseMove(int index);
-    void lstServerList_DblClick(int index);
-    void SelectRow(QListWidget* list, int row);
+    // The listing connection
     void Winsock2_Connect();
     void Winsock2_Error(qint16 number, const QString& description);
     void Form_KeyDown(const QKeyEvent& event);
-    void RetryLocalAddress();
-    void btnCopy_Click();
 
     // Wizard
     void btnNext_Click();
     void btnBack_Click();
     void cmdAbout_Click();
     void btnCancel_Click();
-    void optMode_Click(int index);
-    void txtMaxPlayers_LostFocus();
-    void chkLocal_Click();
-    void chkTSF_Click();
-    void cmdRefreshList_Click();
-    void btnLevel_Click();
     void ShowSideBar(const QLabel* picture);
 
     void LaunchServer(GameMode mode);
@@ -177,8 +122,4 @@ private:
     // The game's registry settings found at start-up (version, outdated flag).
     std::shared_ptr<reg::modAltReg> altReg_;
     bool unloaded_ = false;
-    QString replyBuffer_;
-    bool syncingLists_ = false;
-    bool fillingLists_ = false;
-    LocalAddressView* localAddress_ = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "ui/AboutPage.h"
 
-#include "shell/LauncherSettings.h"
-#include "shell/MessageBoxes.h"
+#include "settings/LauncherSettings.h"
+#include "ui/MessageBoxes.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

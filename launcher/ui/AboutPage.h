@@ -1,6 +1,6 @@
 #pragma once
 // The About page: painted thanks, version and credits, and the link to the makers' web site.
-#include "shell/Controls.h"
+#include "ui/Controls.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,10 +1,12 @@
 #pragma once
-// A launcher window with an isolated settings store and test answers to its message boxes.
-#include "launch/GameStarter.h"
+// A launcher window with an isolated settings store, recording message boxes and a recording
+// game starter. The launcher tests and the list server tests build on it.
+#include "listserver/ConnectPage.h"
 #include "shell/LauncherServices.h"
-#include "shell/MessageBoxes.h"
+#include "shell/ServerPage.h"
 #include "shell/frmBGATE.h"
 #include "support/QtPrinters.h"
+#include "support/RecordingFakes.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,39 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// Records every box and answers questions with `answer`.
-class RecordingMessageBoxes : public MessageBoxes {
-public:
-    struct Box {
-        Icon icon;
-        Buttons buttons;
-        QString title;
-        QString text;
-    };
-    Answer show(QWidget*, Icon icon, Buttons buttons, const QString& title,
-                const QString& text) override {
-        boxes.push_back({icon, buttons, title, text});
-        return buttons == Buttons::Ok ? Answer::Ok : answer;
-    }
-    std::vector<Box> boxes;
-    Answer answer = Answer::No;
-};
-
-// Records the starts it is asked for; `succeed` decides their outcome.
-class RecordingGameStarter : public GameStarter {
-public:
-    bool start(const QString& program, const QString& argumentText) override {
-        starts.push_back({program, argumentText});
-        return succeed;
-    }
-    struct Start {
-        QString program;
-        QString arguments;
-    };
-    std::vector<Start> starts;
-    bool succeed = true;
-};
 
 class LauncherFixture : public ::testing::Test {
 protected:

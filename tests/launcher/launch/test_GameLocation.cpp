@@ -4,7 +4,7 @@
 
 #include "launch/GameLocation.h"
 #include "launch/GameStarter.h"
-#include "shell/Controls.h"
+#include "ui/Controls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,9 +135,9 @@ protected:
     // Serves Race and gives the program the launcher started.
     QString servedProgram(frmBGATE& w) {
         starter.starts.clear();
-        w.chkList->setValue(0);
+        w.wiz2->chkList->setValue(0);
         w.btnNext->click();
-        w.optMode[0]->click();
+        w.wiz2->optMode[0]->click();
         w.btnNext->click();
         w.btnBack->click();
         return starter.starts.empty() ? QString() : starter.starts.back().program;

@@ -3,7 +3,7 @@
 
 #include "launch/CommandLines.h"
 #include "launch/GameStarter.h"
-#include "shell/Controls.h"
+#include "ui/Controls.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
@@ -44,29 +44,9 @@ protected:
     }
     void TearDown() override { qunsetenv("BGATE_RUNNER_LOG"); }
 
-    // The argument lists of the runs recorded so far, waiting until `count` have arrived.
-    std::vector<QStringList> runs(size_t count) {
-        std::vector<QStringList> result;
-        QDeadlineTimer deadline(10000);
-        do {
-            result.clear();
-            QFile log(logPath);
-            if (log.open(QIODevice::ReadOnly | QIODevice::Text)) {
-                QStringList current;
-                for (const QByteArray& line : log.readAll().split('\n')) {
-                    if (line == "--end--") {
-                        result.push_back(current);
-                        current.clear();
-                    } else if (!line.isEmpty()) {
-                        current << QString::fromLocal8Bit(line);
-                    }
-                }
-            }
-            if (result.size() >= count)
-                break;
-            QTest::qWait(20);
-        } while (!deadline.hasExpired());
-        return result;
+    // The runs recorded so far, waiting until `count` have arrived.
+    std::vector<QStringList> runs(size_t count) const {
+        return RunnerLog(logPath).awaitRuns(count);
     }
 
     QTemporaryDir work;
@@ -77,11 +57,11 @@ protected:
 
 TEST_F(RealStartTest, EveryModeAndTheClientReachTheRunner) {
     frmBGATE& w = launcher();
-    w.chkList->setValue(0);
+    w.wiz2->chkList->setValue(0);
     w.btnNext->click();
     // Each start is awaited before the next, so the log holds them in the order they came.
     for (int mode : {0, 1, 2, 3, 4}) {
-        w.optMode[mode]->click();
+        w.wiz2->optMode[mode]->click();
         w.btnNext->click();
         ASSERT_EQ(runs(mode + 1).size(), size_t(mode + 1));
     }
@@ -89,7 +69,7 @@ TEST_F(RealStartTest, EveryModeAndTheClientReachTheRunner) {
     w.optLikeToDo[1]->click();
     w.chkSpy->setChecked(true);
     w.btnNext->click();
-    w.txtAddress->setText("192.0.2.5");
+    w.wiz3->txtAddress->setText("192.0.2.5");
     w.btnNext->click(); // keep-open is pressed by default: the launcher stays
     EXPECT_TRUE(messages.boxes.empty());
 
@@ -118,7 +98,7 @@ TEST_F(RealStartTest, TheGameItselfStartsWhenThereIsNoRunner) {
     frmBGATE& w = launcher();
     w.optLikeToDo[1]->click();
     w.btnNext->click();
-    w.txtAddress->setText("example.org");
+    w.wiz3->txtAddress->setText("example.org");
     w.btnNext->click();
     const auto recorded = runs(1);
     ASSERT_EQ(recorded.size(), 1u);
@@ -140,7 +120,7 @@ TEST_F(RealStartTest, AFailedStartShowsTheErrorAndTheLauncherStays) {
         messages.boxes.clear();
         frmBGATE& w = launcher();
         QSignalSpy unloaded(&w, &frmBGATE::unloaded);
-        w.chkOpen->setValue(0); // would close after a successful client start
+        w.wiz3->chkOpen->setValue(0); // would close after a successful client start
         w.optLikeToDo[1]->click();
         w.btnNext->click();
         w.btnNext->click();
@@ -159,18 +139,18 @@ TEST_F(RealStartTest, KeepOpenPressedKeepsTheLauncherAfterAClientStartAndRelease
     frmBGATE& w = launcher();
     w.show();
     QSignalSpy unloaded(&w, &frmBGATE::unloaded);
-    ASSERT_TRUE(w.chkOpen->isPressed());
+    ASSERT_TRUE(w.wiz3->chkOpen->isPressed());
     w.optLikeToDo[1]->click();
     w.btnNext->click();
-    w.txtAddress->setText("192.0.2.7");
+    w.wiz3->txtAddress->setText("192.0.2.7");
     w.btnNext->click();
     ASSERT_EQ(runs(1).size(), 1u);
     EXPECT_EQ(unloaded.count(), 0);
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.wiz3->isHidden()); // still on the connect page, ready for another game
 
-    QTest::mouseClick(w.chkOpen, Qt::LeftButton); // released
-    ASSERT_FALSE(w.chkOpen->isPressed());
+    QTest::mouseClick(w.wiz3->chkOpen, Qt::LeftButton); // released
+    ASSERT_FALSE(w.wiz3->chkOpen->isPressed());
     w.btnNext->click();
     EXPECT_EQ(runs(2).size(), 2u);
     EXPECT_EQ(unloaded.count(), 1);
@@ -181,8 +161,8 @@ TEST_F(RealStartTest, KeepOpenPressedKeepsTheLauncherAfterAClientStartAndRelease
 TEST_F(RealStartTest, AClientStartWithKeepOpenReleasedClosesTheLauncher) {
     frmBGATE& w = launcher();
     QSignalSpy unloaded(&w, &frmBGATE::unloaded);
-    w.chkOpen->click();
-    ASSERT_FALSE(w.chkOpen->isPressed());
+    w.wiz3->chkOpen->click();
+    ASSERT_FALSE(w.wiz3->chkOpen->isPressed());
     w.optLikeToDo[1]->click();
     w.btnNext->click();
     w.btnNext->click();

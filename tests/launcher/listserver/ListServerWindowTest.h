@@ -1,16 +1,13 @@
 #pragma once
-// A fixture that builds the real launcher window with recording services, an isolated settings
-// store and a fake list server on a loopback address of its own.
+// The launcher fixture with a fake list server on a loopback address of its own, and the
+// local address and the tool starts in the test's hands.
 #include "FakeListServer.h"
-#include "launch/GameStarter.h"
 #include "listserver/ServerEntry.h"
 #include "listserver/Winsock.h"
 #include "listserver/frmUnList.h"
-#include "shell/Controls.h"
-#include "shell/LauncherServices.h"
-#include "shell/MessageBoxes.h"
-#include "shell/frmBGATE.h"
+#include "support/LauncherFixture.h"
 #include "support/TestLoopback.h"
+#include "ui/Controls.h"
 
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -18,64 +15,25 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
-struct RecordedBox {
-    MessageBoxes::Icon icon;
-    QString title;
-    QString text;
-    QWidget* parent = nullptr; // the window the box stands over
-    bool parentShown = false;  // whether that window was shown when the box came
-};
-
-class RecordingMessages : public MessageBoxes {
-public:
-    Answer show(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
-                const QString& text) override {
-        boxes.push_back({icon, title, text, parent, parent && parent->isVisible()});
-        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
-    }
-    std::vector<RecordedBox> boxes;
-};
-
-class RecordingStarter : public GameStarter {
-public:
-    bool start(const QString& program, const QString& argumentText) override {
-        starts.push_back({program, argumentText});
-        return succeed;
-    }
-    std::vector<std::pair<QString, QString>> starts;
-    bool succeed = true;
-};
-
 // The block of loopback addresses of this test program (support/TestLoopback.h); each program
 // defines its own, so that ctest may run them side by side.
 extern const int kAddressBase;
 
-class ListServerWindowTest : public ::testing::Test {
+class ListServerWindowTest : public LauncherFixture {
 protected:
     // Every test gets the next loopback address, so no two share a port.
     static QHostAddress NextAddress() { return NextTestLoopback(kAddressBase); }
 
     void SetUp() override {
-        ASSERT_TRUE(settingsDir.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-#ifdef Q_OS_WIN
-        // There the store is the registry of the suite's own Wine prefix: every test starts
-        // from an empty one (ctest runs these tests one at a time).
-        QSettings(QStringLiteral("BGATE"), QStringLiteral("BGATE")).clear();
-#endif
+        LauncherFixture::SetUp();
         address = NextAddress();
-        setSetting("Settings/PrimaryListServer", address.toString());
-        services.messages = &messages;
-        services.starter = &starter;
+        store(QStringLiteral("Settings/PrimaryListServer"), address.toString());
         services.localIP = [this] { return localIP; };
         services.startTool = [this](const QString& program) { toolStarts << program; };
     }
@@ -83,12 +41,6 @@ protected:
     void TearDown() override {
         window.reset();
         server.reset();
-    }
-
-    void setSetting(const QString& key, const QString& value) {
-        QSettings store(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
-        store.setValue(key, value);
-        store.sync();
     }
 
     // Starts the fake list server on this test's address.
@@ -99,9 +51,7 @@ protected:
     }
 
     frmBGATE& openWindow() {
-        window = std::make_unique<frmBGATE>(services);
-        EXPECT_TRUE(window->Form_Load());
-        window->show();
+        launcher().show();
         return *window;
     }
 
@@ -113,14 +63,14 @@ protected:
     void enterServerPage(const QString& serverName, int mode) {
         window->optLikeToDo[0]->setChecked(true);
         window->btnNext->click();
-        window->txtServerName->setText(serverName);
-        window->optMode[mode]->click();
+        window->wiz2->txtServerName->setText(serverName);
+        window->wiz2->optMode[mode]->click();
     }
 
     QStringList column(int i) const {
         QStringList rows;
-        for (int r = 0; r < window->lstServerList[i]->count(); ++r)
-            rows << window->lstServerList[i]->item(r)->text();
+        for (int r = 0; r < window->wiz3->lstServerList[i]->count(); ++r)
+            rows << window->wiz3->lstServerList[i]->item(r)->text();
         return rows;
     }
 
@@ -146,13 +96,8 @@ protected:
         timer->start();
     }
 
-    QTemporaryDir settingsDir;
     QHostAddress address;
-    RecordingMessages messages;
-    RecordingStarter starter;
-    LauncherServices services;
     QString localIP = QStringLiteral("192.0.2.10");
     QStringList toolStarts;
     std::unique_ptr<FakeListServer> server;
-    std::unique_ptr<frmBGATE> window;
 };

@@ -1,6 +1,7 @@
 // The listing window as a real display shows it (run under Xvfb): the whole text and the whole
 // button with its sunken frame are inside the window. Saves the picture for a look by hand.
 #include "ListServerWindowTest.h"
+#include "support/ScreenChecks.h"
 
 #include <QImage>
 #include <QScreen>
@@ -21,9 +22,7 @@ TEST_F(ListingScreen, ShowsTheWholeTextAndButton) {
                    frmUnList* w = window->UnList;
                    QTest::qWait(50);
                    shot = w->grab().toImage();
-                   const QString out = qEnvironmentVariable("BGATE_SCREENSHOT_DIR");
-                   if (!out.isEmpty())
-                       shot.save(out + QStringLiteral("/frmUnList.png"));
+                   SaveScreenshot(shot, QStringLiteral("frmUnList"));
                    w->cmdUnList->click();
                });
     window->btnNext->click();
@@ -60,17 +59,15 @@ TEST_F(ListingScreen, TheConnectPageShowsTheColumns) {
     startServer().setListReply(reply);
     openWindow();
     enterConnectPage();
-    QTRY_COMPARE_WITH_TIMEOUT(window->lstServerList[0]->count(), 13, 10000);
-    QListWidget* list = window->lstServerList[0];
+    QTRY_COMPARE_WITH_TIMEOUT(window->wiz3->lstServerList[0]->count(), 13, 10000);
+    QListWidget* list = window->wiz3->lstServerList[0];
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(2)).center());
     QTest::qWait(50);
-    const QString out = qEnvironmentVariable("BGATE_SCREENSHOT_DIR");
-    if (!out.isEmpty())
-        window->grab().save(out + QStringLiteral("/connectpage.png"));
+    SaveScreenshot(window->grab().toImage(), QStringLiteral("connectpage"));
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(window->lstServerList[i]->currentRow(), 2);
-    EXPECT_EQ(window->txtAddress->text(), "192.0.2.3");
+        EXPECT_EQ(window->wiz3->lstServerList[i]->currentRow(), 2);
+    EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.3");
 }
 
 } // namespace

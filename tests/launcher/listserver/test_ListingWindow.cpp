@@ -43,7 +43,7 @@ TEST_P(AnnounceRecord, IsSentByteForByteAndStopServerWithdrawsIt) {
               ListingRecord(ListingName(c.serverName, c.mode)));
     EXPECT_EQ(window->Winsock2->state(), Winsock::State::Closed);
     ASSERT_EQ(starter.starts.size(), 1u); // the game was started first and runs on
-    EXPECT_TRUE(starter.starts[0].second.startsWith("-SERVER "));
+    EXPECT_TRUE(starter.starts[0].arguments.startsWith("-SERVER "));
     EXPECT_TRUE(messages.boxes.empty());
     // The listing connection can be used again for the next server.
     whenListed([&] { return server->listings().size() == 2; },
@@ -65,7 +65,7 @@ TEST_F(Listing, AServerStartThatFailsShowsTheBoxAnnouncesNothingAndKeepsTheLaunc
     startServer();
     openWindow();
     enterServerPage("Untitled", 2);
-    ASSERT_TRUE(window->chkList->isPressed());
+    ASSERT_TRUE(window->wiz2->chkList->isPressed());
     starter.succeed = false;
     QSignalSpy unloaded(window.get(), &frmBGATE::unloaded);
     window->btnNext->click();
@@ -90,7 +90,7 @@ TEST_F(Listing, TheReleasedPublicToggleAnnouncesNothing) {
     startServer();
     openWindow();
     enterServerPage("Quiet", 0);
-    window->chkList->setValue(0);
+    window->wiz2->chkList->setValue(0);
     window->btnNext->click();
     ASSERT_EQ(starter.starts.size(), 1u);
     QTest::qWait(200);
@@ -179,7 +179,7 @@ TEST_F(Listing, AFailedAnnounceShowsTheWinsockBoxAndBlocksTheNextUntilShiftAltK)
     EXPECT_EQ(messages.boxes[1].title, "Error!");
     EXPECT_EQ(starter.starts.size(), 2u);
 
-    QTest::keyClick(window->txtServerName, Qt::Key_K, Qt::ShiftModifier | Qt::AltModifier);
+    QTest::keyClick(window->wiz2->txtServerName, Qt::Key_K, Qt::ShiftModifier | Qt::AltModifier);
     EXPECT_EQ(window->Winsock2->state(), Winsock::State::Closed);
     window->btnNext->click();
     QTRY_COMPARE_WITH_TIMEOUT(messages.boxes.size(), size_t(3), 10000);
@@ -194,7 +194,7 @@ TEST_F(Listing, ShiftAltKClosesAConnectingListingAndNoOtherKeyDoes) {
     window->btnNext->click();
     QTest::qWait(100);
     ASSERT_EQ(window->Winsock2->state(), Winsock::State::Connecting);
-    QWidget* focused = window->txtMaxPlayers;
+    QWidget* focused = window->wiz2->txtMaxPlayers;
     QTest::keyClick(focused, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     QTest::keyClick(focused, Qt::Key_K, Qt::AltModifier);
     QTest::keyClick(focused, Qt::Key_K, Qt::ShiftModifier);

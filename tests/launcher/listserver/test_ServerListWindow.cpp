@@ -28,14 +28,14 @@ TEST_F(ServerList, EnteringTheConnectPageShowsAReplySentInManyPieces) {
     openWindow();
     EXPECT_EQ(server->listConnections(), 0);
     enterConnectPage();
-    QTRY_COMPARE_WITH_TIMEOUT(window->lstServerList[0]->count(), 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->wiz3->lstServerList[0]->count(), 4, 10000);
     EXPECT_EQ(column(0), QStringList({"First", "Mine" + QString(17, u' '), "Gold", "Last"}));
     EXPECT_EQ(column(1), QStringList({"CTF", "Race", "Treas", "CTF"}));
     EXPECT_EQ(column(2), QStringList({" [3/16]", "[?\?/?\?]", " [2/4]", " [0/2]"}));
     EXPECT_EQ(column(3), QStringList({"1.23  ", "BGATE", "1.23  ", "1.20  "}));
     EXPECT_EQ(column(4), QStringList({"1:00", "??", "3:00", "9:00"}));
     EXPECT_EQ(column(5), QStringList({"192.0.2.1", "192.0.2.4", "192.0.2.5", "192.0.2.6"}));
-    EXPECT_TRUE(window->lstServerList[5]->isHidden());
+    EXPECT_TRUE(window->wiz3->lstServerList[5]->isHidden());
     EXPECT_EQ(server->listConnections(), 1);
     EXPECT_TRUE(server->bytesReceivedOnList().isEmpty());
     EXPECT_TRUE(messages.boxes.empty());
@@ -46,7 +46,7 @@ TEST_F(ServerList, AnEmptyReplyGivesAnEmptyList) {
     openWindow();
     enterConnectPage();
     QTRY_COMPARE_WITH_TIMEOUT(window->Winsock1->state(), Winsock::State::PeerClosed, 10000);
-    EXPECT_EQ(window->lstServerList[0]->count(), 0);
+    EXPECT_EQ(window->wiz3->lstServerList[0]->count(), 0);
     EXPECT_EQ(server->listConnections(), 1);
 }
 
@@ -71,10 +71,10 @@ TEST_F(ServerList, OnlyTheSecondOfTwoFetchesIsShown) {
 }
 
 TEST_F(ServerList, AStoredTsfOfOneFetchesAtStartUpAndTheFilterFetchesAnew) {
-    setSetting("Options/TSF", "1");
+    store("Options/TSF", "1");
     startServer().setListReply(kReply);
     openWindow();
-    EXPECT_TRUE(window->chkTSF->isPressed());
+    EXPECT_TRUE(window->wiz3->chkTSF->isPressed());
     QTRY_COMPARE_WITH_TIMEOUT(column(0), QStringList({"TSF game"}), 10000);
     EXPECT_EQ(server->listConnections(), 1);
     enterConnectPage();
@@ -82,21 +82,21 @@ TEST_F(ServerList, AStoredTsfOfOneFetchesAtStartUpAndTheFilterFetchesAnew) {
     QTRY_COMPARE_WITH_TIMEOUT(column(0), QStringList({"TSF game"}), 10000);
 
     // Releasing the filter empties the list at once and fetches again.
-    QTest::mouseClick(window->chkTSF, Qt::LeftButton);
-    EXPECT_FALSE(window->chkTSF->isPressed());
-    EXPECT_EQ(window->lstServerList[0]->count(), 0);
+    QTest::mouseClick(window->wiz3->chkTSF, Qt::LeftButton);
+    EXPECT_FALSE(window->wiz3->chkTSF->isPressed());
+    EXPECT_EQ(window->wiz3->lstServerList[0]->count(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(server->listConnections(), 3, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(window->lstServerList[0]->count(), 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->wiz3->lstServerList[0]->count(), 4, 10000);
     // Neither a fetch nor a parse touches the address box, even with a row selected.
-    QListWidget* names = window->lstServerList[0];
+    QListWidget* names = window->wiz3->lstServerList[0];
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
                       names->visualItemRect(names->item(1)).center());
-    EXPECT_EQ(window->txtAddress->text(), "192.0.2.4");
-    window->txtAddress->setText("typed.example");
-    window->cmdRefreshList->click();
+    EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.4");
+    window->wiz3->txtAddress->setText("typed.example");
+    window->wiz3->cmdRefreshList->click();
     QTRY_COMPARE_WITH_TIMEOUT(server->listConnections(), 4, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(window->lstServerList[0]->count(), 4, 10000);
-    EXPECT_EQ(window->txtAddress->text(), "typed.example");
+    QTRY_COMPARE_WITH_TIMEOUT(window->wiz3->lstServerList[0]->count(), 4, 10000);
+    EXPECT_EQ(window->wiz3->txtAddress->text(), "typed.example");
     EXPECT_TRUE(server->bytesReceivedOnList().isEmpty());
 }
 
@@ -107,46 +107,46 @@ TEST_F(ServerList, ClicksMovesAndDoubleClicksWorkOnRows) {
                  QByteArray::number(i) + "\r\n";
     startServer().setListReply(reply);
     openWindow();
-    ASSERT_TRUE(window->chkOpen->isPressed()); // keeps the launcher open after the start
+    ASSERT_TRUE(window->wiz3->chkOpen->isPressed()); // keeps the launcher open after the start
     enterConnectPage();
-    QTRY_COMPARE_WITH_TIMEOUT(window->lstServerList[0]->count(), 6, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->wiz3->lstServerList[0]->count(), 6, 10000);
 
-    QListWidget* server0 = window->lstServerList[0];
+    QListWidget* server0 = window->wiz3->lstServerList[0];
     QTest::mouseClick(server0->viewport(), Qt::LeftButton, {},
                       server0->visualItemRect(server0->item(2)).center());
-    EXPECT_EQ(window->txtAddress->text(), "192.0.2.3");
+    EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.3");
     window->btnNext->click(); // Finish joins the clicked game
     ASSERT_EQ(starter.starts.size(), 1u);
-    EXPECT_EQ(starter.starts[0].second, "-CONNECT 192.0.2.3 -nospy");
+    EXPECT_EQ(starter.starts[0].arguments, "-CONNECT 192.0.2.3 -nospy");
 
-    QListWidget* players = window->lstServerList[2];
+    QListWidget* players = window->wiz3->lstServerList[2];
     QTest::mouseClick(players->viewport(), Qt::LeftButton, {},
                       players->visualItemRect(players->item(4)).center());
     QTest::mouseMove(players->viewport(),
                      players->visualItemRect(players->item(4)).center() + QPoint(1, 1));
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(window->lstServerList[i]->currentRow(), 4) << i;
-    EXPECT_EQ(window->txtAddress->text(), "192.0.2.5");
+        EXPECT_EQ(window->wiz3->lstServerList[i]->currentRow(), 4) << i;
+    EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.5");
 
-    QListWidget* uptime = window->lstServerList[4];
+    QListWidget* uptime = window->wiz3->lstServerList[4];
     // A double-click is a click followed by the double-click event.
     const QPoint second = uptime->visualItemRect(uptime->item(1)).center();
     QTest::mouseClick(uptime->viewport(), Qt::LeftButton, {}, second);
     QTest::mouseDClick(uptime->viewport(), Qt::LeftButton, {}, second);
-    EXPECT_EQ(window->txtAddress->text(), "192.0.2.2");
+    EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.2");
     ASSERT_EQ(starter.starts.size(), 2u);
-    EXPECT_EQ(starter.starts[1].second, "-CONNECT 192.0.2.2 -nospy");
+    EXPECT_EQ(starter.starts[1].arguments, "-CONNECT 192.0.2.2 -nospy");
 
     // A click on the row that is already selected still puts its address in the box, so a
     // double-click joins that row even after the player typed another address.
-    window->txtAddress->setText("typed.example");
+    window->wiz3->txtAddress->setText("typed.example");
     QTest::mouseClick(uptime->viewport(), Qt::LeftButton, {}, second);
-    EXPECT_EQ(window->txtAddress->text(), "192.0.2.2");
-    window->txtAddress->setText("typed.example");
+    EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.2");
+    window->wiz3->txtAddress->setText("typed.example");
     QTest::mouseClick(uptime->viewport(), Qt::LeftButton, {}, second);
     QTest::mouseDClick(uptime->viewport(), Qt::LeftButton, {}, second);
     ASSERT_EQ(starter.starts.size(), 3u);
-    EXPECT_EQ(starter.starts[2].second, "-CONNECT 192.0.2.2 -nospy");
+    EXPECT_EQ(starter.starts[2].arguments, "-CONNECT 192.0.2.2 -nospy");
 }
 
 TEST_F(ServerList, AClickWhereThereIsNoRowChangesNothing) {
@@ -154,31 +154,31 @@ TEST_F(ServerList, AClickWhereThereIsNoRowChangesNothing) {
                                "192.0.2.2:10052 public ctf 1.23   0 [0/1] Two\r\n");
     openWindow();
     enterConnectPage();
-    QTRY_COMPARE_WITH_TIMEOUT(window->lstServerList[0]->count(), 2, 10000);
-    QListWidget* names = window->lstServerList[0];
+    QTRY_COMPARE_WITH_TIMEOUT(window->wiz3->lstServerList[0]->count(), 2, 10000);
+    QListWidget* names = window->wiz3->lstServerList[0];
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
                       names->visualItemRect(names->item(1)).center());
-    ASSERT_EQ(window->txtAddress->text(), "192.0.2.2");
+    ASSERT_EQ(window->wiz3->txtAddress->text(), "192.0.2.2");
 
     const auto belowTheRows = [](QListWidget* list) {
         return QPoint(list->viewport()->width() / 2, list->viewport()->height() - 3);
     };
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(k);
-        QListWidget* list = window->lstServerList[k];
+        QListWidget* list = window->wiz3->lstServerList[k];
         ASSERT_FALSE(list->indexAt(belowTheRows(list)).isValid());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, belowTheRows(list));
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, belowTheRows(list));
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(window->lstServerList[i]->currentRow(), 1) << i;
-        EXPECT_EQ(window->txtAddress->text(), "192.0.2.2");
+            EXPECT_EQ(window->wiz3->lstServerList[i]->currentRow(), 1) << i;
+        EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.2");
     }
     EXPECT_TRUE(starter.starts.empty()); // a double-click on no row joins nothing
 
     // A typed address survives a click on no row, and a drag from a row off the rows.
-    window->txtAddress->setText("typed.example");
+    window->wiz3->txtAddress->setText("typed.example");
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, belowTheRows(names));
-    EXPECT_EQ(window->txtAddress->text(), "typed.example");
+    EXPECT_EQ(window->wiz3->txtAddress->text(), "typed.example");
     const QPoint first = names->visualItemRect(names->item(0)).center();
     QTest::mousePress(names->viewport(), Qt::LeftButton, {}, first);
     QMouseEvent drag(QEvent::MouseMove, QPointF(belowTheRows(names)),
@@ -187,8 +187,8 @@ TEST_F(ServerList, AClickWhereThereIsNoRowChangesNothing) {
     QApplication::sendEvent(names->viewport(), &drag);
     QTest::mouseRelease(names->viewport(), Qt::LeftButton, {}, belowTheRows(names));
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(window->lstServerList[i]->currentRow(), 0) << i;
-    EXPECT_EQ(window->txtAddress->text(), "192.0.2.1");
+        EXPECT_EQ(window->wiz3->lstServerList[i]->currentRow(), 0) << i;
+    EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.1");
 }
 
 TEST_F(ServerList, AFetchThatThePeerResetsLeavesTheListEmpty) {
@@ -200,24 +200,25 @@ TEST_F(ServerList, AFetchThatThePeerResetsLeavesTheListEmpty) {
     enterConnectPage();
     QTRY_COMPARE_WITH_TIMEOUT(window->Winsock1->state(), Winsock::State::Failed, 10000);
     QTest::qWait(100);
-    EXPECT_EQ(window->lstServerList[0]->count(), 0); // a partial list is not shown as complete
+    EXPECT_EQ(window->wiz3->lstServerList[0]->count(),
+              0); // a partial list is not shown as complete
     EXPECT_TRUE(messages.boxes.empty());
     // The same reply closed in order fills the list.
     behaviour.resetAfterReply = false;
     server->setListBehaviour(behaviour);
-    window->cmdRefreshList->click();
-    QTRY_COMPARE_WITH_TIMEOUT(window->lstServerList[0]->count(), 4, 10000);
+    window->wiz3->cmdRefreshList->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window->wiz3->lstServerList[0]->count(), 4, 10000);
 }
 
 TEST_F(ServerList, RefusedOrUnreachableListServersShowNothing) {
     for (const QString& host : {address.toString(), QStringLiteral("255.255.255.255")}) {
-        setSetting("Settings/PrimaryListServer", host);
+        store("Settings/PrimaryListServer", host);
         openWindow();
         enterConnectPage();
         QTRY_COMPARE_WITH_TIMEOUT(window->Winsock1->state(), Winsock::State::Failed, 10000);
-        EXPECT_EQ(window->lstServerList[0]->count(), 0);
+        EXPECT_EQ(window->wiz3->lstServerList[0]->count(), 0);
         EXPECT_TRUE(messages.boxes.empty());
-        window->cmdRefreshList->click(); // tries again
+        window->wiz3->cmdRefreshList->click(); // tries again
         QTRY_COMPARE_WITH_TIMEOUT(window->Winsock1->state(), Winsock::State::Failed, 10000);
         window.reset();
     }
@@ -243,12 +244,12 @@ TEST_F(ServerList, AReplyCutAt4MiBShowsExactlyItsCompleteLines) {
     enterConnectPage();
     QTRY_COMPARE_WITH_TIMEOUT(window->Winsock1->state(), Winsock::State::Closed, 30000);
     const int complete = 4 * 1024 * 1024 / 160; // 26214 lines and 64 bytes of the next
-    ASSERT_EQ(window->lstServerList[0]->count(), complete);
+    ASSERT_EQ(window->wiz3->lstServerList[0]->count(), complete);
     const auto name = [&](int i) {
         return QString::fromLatin1(line(i)).section(QStringLiteral("] "), 1).trimmed();
     };
-    EXPECT_EQ(window->lstServerList[0]->item(0)->text(), name(0));
-    EXPECT_EQ(window->lstServerList[0]->item(complete - 1)->text(), name(complete - 1));
+    EXPECT_EQ(window->wiz3->lstServerList[0]->item(0)->text(), name(0));
+    EXPECT_EQ(window->wiz3->lstServerList[0]->item(complete - 1)->text(), name(complete - 1));
 }
 
 // ---- Hostile list servers
@@ -284,21 +285,21 @@ TEST_P(HostileServer, LeavesTheLauncherRunningWithBoundedMemory) {
         // The reply bound ends the fetch: the launcher closes and shows what parses.
         QTRY_COMPARE_WITH_TIMEOUT(window->Winsock1->state(), Winsock::State::Closed, 30000);
         EXPECT_GE(server->bytesSentOnList(), 4 * 1024 * 1024);
-        EXPECT_LE(window->lstServerList[0]->count(), 26623);
+        EXPECT_LE(window->wiz3->lstServerList[0]->count(), 26623);
     } else if (c.closes) {
         QTRY_COMPARE_WITH_TIMEOUT(window->Winsock1->state(), Winsock::State::PeerClosed, 30000);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(server->bytesSentOnList(), qint64(c.reply.size()), 10000);
         QTest::qWait(200);
-        EXPECT_EQ(window->lstServerList[0]->count(), 0); // filled only when the server closes
+        EXPECT_EQ(window->wiz3->lstServerList[0]->count(), 0); // filled only when the server closes
     }
     // The window still answers the player.
-    QTest::keyClicks(window->txtAddress, "192.0.2.9");
-    EXPECT_EQ(window->txtAddress->text(), "192.0.2.9");
+    QTest::keyClicks(window->wiz3->txtAddress, "192.0.2.9");
+    EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.9");
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(window->lstServerList[i]->count(), window->lstServerList[5]->count());
-    for (int r = 0; r < window->lstServerList[5]->count(); ++r)
-        EXPECT_TRUE(IsPlainHostAddress(window->lstServerList[5]->item(r)->text()));
+        EXPECT_EQ(window->wiz3->lstServerList[i]->count(), window->wiz3->lstServerList[5]->count());
+    for (int r = 0; r < window->wiz3->lstServerList[5]->count(); ++r)
+        EXPECT_TRUE(IsPlainHostAddress(window->wiz3->lstServerList[5]->item(r)->text()));
     EXPECT_TRUE(messages.boxes.empty());
 }
 

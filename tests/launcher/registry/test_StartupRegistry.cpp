@@ -41,10 +41,10 @@ TEST_F(StartupRegistry, AGameWithoutANameLeavesTheServerNameBoxEmptyOnTheFirstSt
     nameless.putString(Root::CurrentUser, Alt::gameKey("1.21"), "Other", "x");
     services.registry = &nameless;
     frmBGATE& w = launcher();
-    EXPECT_EQ(w.txtServerName->text(), "");
+    EXPECT_EQ(w.wiz2->txtServerName->text(), "");
     w.btnCancel->click();
     EXPECT_EQ(stored("Options/ServerName"), "");
-    EXPECT_EQ(launcher().txtServerName->text(), ""); // and stays so on the next start
+    EXPECT_EQ(launcher().wiz2->txtServerName->text(), ""); // and stays so on the next start
 }
 
 TEST_F(StartupRegistry, OutdatedEntriesAskAndYesRewritesThemSoTheNextStartAsksNothing) {
@@ -56,7 +56,7 @@ TEST_F(StartupRegistry, OutdatedEntriesAskAndYesRewritesThemSoTheNextStartAsksNo
     EXPECT_EQ(messages.boxes[0].title, QStringLiteral("IMPORTANT! Please read this!"));
     EXPECT_EQ(messages.boxes[0].text, kQuestion);
     // Cut to 21 characters, trimmed, and shown from the game's code page.
-    EXPECT_EQ(w.txtServerName->text(), QString::fromUtf16(u"Caf\u00e9 Rabbit   and f"));
+    EXPECT_EQ(w.wiz2->txtServerName->text(), QString::fromUtf16(u"Caf\u00e9 Rabbit   and f"));
     EXPECT_EQ(memory.text(Root::LocalMachine, Alt::standardEditionKey("1.21"), "000"), secondary);
     EXPECT_EQ(memory.text(Root::LocalMachine, Alt::holidayHareKey, "001"), primary);
 
@@ -86,7 +86,7 @@ TEST_F(StartupRegistry, AWinePrefixWithOldEntriesIsRewrittenWithTheSettingsHosts
     messages.answer = MessageBoxes::Answer::Yes;
     frmBGATE& w = launcher();
     EXPECT_EQ(messages.boxes.size(), 1u);
-    EXPECT_EQ(w.txtServerName->text(), QStringLiteral("Wine Hut"));
+    EXPECT_EQ(w.wiz2->txtServerName->text(), QStringLiteral("Wine Hut"));
     EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::holidayHareKey, "001"),
               "Mine.Example");
     EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::standardEditionKey("1.23"), "000"),
@@ -106,7 +106,7 @@ TEST_F(StartupRegistry, NoWinePrefixAsksNothingAndWritesNothing) {
     for (int start = 0; start < 2; ++start) {
         frmBGATE& w = launcher();
         EXPECT_TRUE(messages.boxes.empty());
-        EXPECT_EQ(w.txtServerName->text(), QString());
+        EXPECT_EQ(w.wiz2->txtServerName->text(), QString());
         EXPECT_EQ(w.wiz1->pos(), QPoint(140, 8)) << "start-up went on";
     }
     EXPECT_FALSE(QFileInfo::exists(missing));
@@ -151,11 +151,11 @@ TEST_F(StartupRegistry, TheLevelButtonOpensAModalPickerThatFillsTheLevelBox) {
         title = modal->windowTitle();
         QTest::keyClick(modal, Qt::Key_Return);
     });
-    w.txtLevelFile->setText(QStringLiteral("before.j2l"));
-    QTest::mouseClick(w.btnLevel, Qt::LeftButton);
+    w.wiz2->txtLevelFile->setText(QStringLiteral("before.j2l"));
+    QTest::mouseClick(w.wiz2->btnLevel, Qt::LeftButton);
     QDir::setCurrent(old);
     EXPECT_EQ(title, QStringLiteral("Browse For Levels"));
-    EXPECT_EQ(w.txtLevelFile->text(), QStringLiteral("Z:\\\\"));
+    EXPECT_EQ(w.wiz2->txtLevelFile->text(), QStringLiteral("Z:\\\\"));
 }
 
 } // namespace regtest

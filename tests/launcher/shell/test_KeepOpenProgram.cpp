@@ -3,6 +3,7 @@
 // place of Wine so that no game starts, and a list server of its own on a loopback address.
 // With the keep-open toggle pressed the launcher stays; released, it saves and ends.
 #include "support/QtPrinters.h"
+#include "support/RunnerLog.h"
 #include "support/TestLoopback.h"
 
 #include <QDeadlineTimer>
@@ -178,27 +179,6 @@ protected:
               QStringLiteral("+repage"), QStringLiteral(SCREENS_DIR "/") + name + ".png"});
     }
 
-    // The runs the runner recorded, each the list of its arguments.
-    QList<QStringList> recordedRuns() const {
-        QList<QStringList> runs{{}};
-        for (const QString& line : QString::fromLocal8Bit(ReadFile(runnerLog))
-                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            if (line == QLatin1String("--end--"))
-                runs.append(QStringList());
-            else
-                runs.last().append(line);
-        }
-        runs.removeLast();
-        return runs;
-    }
-
-    QList<QStringList> awaitRuns(int seconds) const {
-        QDeadlineTimer deadline(seconds * 1000);
-        while (recordedRuns().isEmpty() && !deadline.hasExpired())
-            QThread::msleep(100);
-        return recordedRuns();
-    }
-
     QString storedOption(const QString& key) const {
         bool inOptions = false;
         for (const QByteArray& line : ReadFile(storeFile()).split('\n')) {
@@ -245,8 +225,8 @@ TEST_P(KeepOpenProgram, AfterAClientStart) {
     photograph(window, QStringLiteral("keep-open-") + QLatin1String(c.name));
     keys({QStringLiteral("alt+f")});
 
-    const QList<QStringList> runs = awaitRuns(20);
-    ASSERT_EQ(runs.size(), 1) << "the game was not started once";
+    const std::vector<QStringList> runs = RunnerLog(runnerLog).awaitRuns(1, 20000);
+    ASSERT_EQ(runs.size(), 1u) << "the game was not started once";
     EXPECT_EQ(runs[0],
               (QStringList{gameDir + QStringLiteral("/jazz2.exe"), QStringLiteral("-CONNECT"),
                            QStringLiteral("192.0.2.5"), QStringLiteral("-nospy")}));
@@ -262,7 +242,7 @@ TEST_P(KeepOpenProgram, AfterAClientStart) {
     EXPECT_EQ(bgate.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(bgate.exitCode(), 0);
     EXPECT_EQ(storedOption(QStringLiteral("Exit")), c.staysOpen ? "1" : "0");
-    EXPECT_EQ(recordedRuns().size(), 1); // ending the launcher starts nothing more
+    EXPECT_EQ(RunnerLog(runnerLog).runs().size(), 1u); // ending the launcher starts nothing more
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,10 +1,10 @@
 // The player's options: loaded at start-up, saved at shutdown, bad stored values passed over.
 #include "support/LauncherFixture.h"
 
-#include "shell/Controls.h"
-#include "shell/IniText.h"
-#include "shell/LauncherSettings.h"
+#include "settings/IniText.h"
+#include "settings/LauncherSettings.h"
 #include "shell/Options.h"
+#include "ui/Controls.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -43,12 +43,12 @@ class OptionsTest : public LauncherFixture {};
 
 TEST_F(OptionsTest, FirstStartGivesTheDefaults) {
     frmBGATE& w = launcher();
-    EXPECT_TRUE(w.chkList->isPressed());
-    EXPECT_TRUE(w.chkOpen->isPressed());
-    EXPECT_FALSE(w.chkTSF->isPressed());
-    EXPECT_EQ(w.txtMaxPlayers->text(), "16");
-    EXPECT_EQ(w.txtLocalPlayers->text(), "1");
-    EXPECT_TRUE(w.optDifficulty[2]->isChecked());
+    EXPECT_TRUE(w.wiz2->chkList->isPressed());
+    EXPECT_TRUE(w.wiz3->chkOpen->isPressed());
+    EXPECT_FALSE(w.wiz3->chkTSF->isPressed());
+    EXPECT_EQ(w.wiz2->txtMaxPlayers->text(), "16");
+    EXPECT_EQ(w.wiz2->txtLocalPlayers->text(), "1");
+    EXPECT_TRUE(w.wiz2->optDifficulty[2]->isChecked());
     EXPECT_FALSE(w.chkSpy->isChecked());
     EXPECT_TRUE(messages.boxes.empty());
 }
@@ -63,31 +63,31 @@ TEST_F(OptionsTest, BadStoredValuesArePassedOver) {
     store("Options/LocalPlayers", "ab");
     store("Options/ServerName", "A name far longer than twenty-one characters");
     frmBGATE& w = launcher();
-    EXPECT_TRUE(w.chkList->isPressed());  // designed: pressed
-    EXPECT_FALSE(w.chkOpen->isPressed()); // designed: released
-    EXPECT_FALSE(w.chkTSF->isPressed());
-    EXPECT_TRUE(w.optDifficulty[2]->isChecked());
+    EXPECT_TRUE(w.wiz2->chkList->isPressed());  // designed: pressed
+    EXPECT_FALSE(w.wiz3->chkOpen->isPressed()); // designed: released
+    EXPECT_FALSE(w.wiz3->chkTSF->isPressed());
+    EXPECT_TRUE(w.wiz2->optDifficulty[2]->isChecked());
     EXPECT_FALSE(w.chkSpy->isChecked());
-    EXPECT_EQ(w.txtMaxPlayers->text(), "99"); // limited only when the box loses the focus
-    EXPECT_EQ(w.txtLocalPlayers->text(), "ab");
-    EXPECT_EQ(w.txtServerName->text(), "A name far longer tha");
+    EXPECT_EQ(w.wiz2->txtMaxPlayers->text(), "99"); // limited only when the box loses the focus
+    EXPECT_EQ(w.wiz2->txtLocalPlayers->text(), "ab");
+    EXPECT_EQ(w.wiz2->txtServerName->text(), "A name far longer tha");
 }
 
 TEST_F(OptionsTest, StoredHardShowsOnDisabledButtonsUntilCooperative) {
     store("Options/Coop", "2");
     frmBGATE& w = launcher();
-    EXPECT_TRUE(w.optDifficulty[3]->isChecked());
-    EXPECT_FALSE(w.optDifficulty[3]->isEnabled());
+    EXPECT_TRUE(w.wiz2->optDifficulty[3]->isChecked());
+    EXPECT_FALSE(w.wiz2->optDifficulty[3]->isEnabled());
     w.btnNext->click();
-    w.optMode[1]->click();
-    EXPECT_TRUE(w.optDifficulty[2]->isChecked());
-    EXPECT_TRUE(w.optDifficulty[3]->isEnabled());
+    w.wiz2->optMode[1]->click();
+    EXPECT_TRUE(w.wiz2->optDifficulty[2]->isChecked());
+    EXPECT_TRUE(w.wiz2->optDifficulty[3]->isEnabled());
 }
 
 TEST_F(OptionsTest, AnEmptyStoredNameStaysEmpty) {
     store("Options/ServerName", "");
     frmBGATE& w = launcher();
-    EXPECT_EQ(w.txtServerName->text(), "");
+    EXPECT_EQ(w.wiz2->txtServerName->text(), "");
 }
 
 TEST_F(OptionsTest, ChoicesSurviveARestart) {
@@ -96,14 +96,14 @@ TEST_F(OptionsTest, ChoicesSurviveARestart) {
     {
         frmBGATE& w = launcher();
         w.btnNext->click();
-        w.optMode[1]->click();
-        w.optDifficulty[3]->setChecked(true);
-        w.chkList->click();
-        w.chkOpen->click();
+        w.wiz2->optMode[1]->click();
+        w.wiz2->optDifficulty[3]->setChecked(true);
+        w.wiz2->chkList->click();
+        w.wiz3->chkOpen->click();
         w.chkSpy->setChecked(true);
-        w.txtServerName->setText("Rabbit Hole");
-        w.txtMaxPlayers->setText("8");
-        w.txtLocalPlayers->setText("3");
+        w.wiz2->txtServerName->setText("Rabbit Hole");
+        w.wiz2->txtMaxPlayers->setText("8");
+        w.wiz2->txtLocalPlayers->setText("3");
         w.btnCancel->click();
     }
     EXPECT_EQ(stored("Options/Coop"), "2");
@@ -118,13 +118,13 @@ TEST_F(OptionsTest, ChoicesSurviveARestart) {
     EXPECT_EQ(stored("Settings/GameRunner"), "keep-me");
 
     frmBGATE& again = launcher();
-    EXPECT_TRUE(again.optDifficulty[3]->isChecked());
-    EXPECT_FALSE(again.chkList->isPressed());
-    EXPECT_FALSE(again.chkOpen->isPressed());
+    EXPECT_TRUE(again.wiz2->optDifficulty[3]->isChecked());
+    EXPECT_FALSE(again.wiz2->chkList->isPressed());
+    EXPECT_FALSE(again.wiz3->chkOpen->isPressed());
     EXPECT_TRUE(again.chkSpy->isChecked());
-    EXPECT_EQ(again.txtServerName->text(), "Rabbit Hole");
-    EXPECT_EQ(again.txtMaxPlayers->text(), "8");
-    EXPECT_EQ(again.txtLocalPlayers->text(), "3");
+    EXPECT_EQ(again.wiz2->txtServerName->text(), "Rabbit Hole");
+    EXPECT_EQ(again.wiz2->txtMaxPlayers->text(), "8");
+    EXPECT_EQ(again.wiz2->txtLocalPlayers->text(), "3");
 }
 
 TEST_F(OptionsTest, EveryWayOfClosingSaves) {
@@ -137,7 +137,7 @@ TEST_F(OptionsTest, EveryWayOfClosingSaves) {
         {"escape", [](frmBGATE& w) { w.reject(); }},
         {"client start",
          [](frmBGATE& w) {
-             w.chkOpen->setValue(0);
+             w.wiz3->chkOpen->setValue(0);
              w.optLikeToDo[1]->click();
              w.btnNext->click();
              w.btnNext->click();
@@ -148,7 +148,7 @@ TEST_F(OptionsTest, EveryWayOfClosingSaves) {
         QFile::remove(storePath());
         store("Settings/PrimaryListServer", "127.255.255.254");
         frmBGATE& w = launcher();
-        w.txtServerName->setText(QLatin1String(way.name));
+        w.wiz2->txtServerName->setText(QLatin1String(way.name));
         way.close(w);
         EXPECT_EQ(stored("Options/ServerName"), QLatin1String(way.name));
     }
@@ -174,8 +174,8 @@ TEST_F(OptionsTest, AnUnreadableLineCostsOnlyItself) {
                              "just words\n[Settings]\nGameRunner=keep-me\n[Options]\nCoop=2\n");
     writeFile(storePath(), garbage);
     frmBGATE& w = launcher();
-    EXPECT_EQ(w.txtMaxPlayers->text(), "7");
-    EXPECT_TRUE(w.optDifficulty[3]->isChecked());
+    EXPECT_EQ(w.wiz2->txtMaxPlayers->text(), "7");
+    EXPECT_TRUE(w.wiz2->optDifficulty[3]->isChecked());
     EXPECT_FALSE(w.chkSpy->isChecked()); // under a header that cannot be read
     EXPECT_EQ(LauncherSettings::gameRunner(), "keep-me");
     w.btnCancel->click();
@@ -201,8 +201,8 @@ TEST_F(OptionsTest, ShutdownLeavesTheSettingsAndCommentsAsWritten) {
     EXPECT_EQ(LauncherSettings::webSite(), "quoted, value");
     EXPECT_EQ(LauncherSettings::winePrefix(), "C:\\odd\\path");
     frmBGATE& w = launcher();
-    EXPECT_EQ(w.txtServerName->text(), "Tom, Jerry");
-    w.txtServerName->setText(" Tom; \"Jerry\" ");
+    EXPECT_EQ(w.wiz2->txtServerName->text(), "Tom, Jerry");
+    w.wiz2->txtServerName->setText(" Tom; \"Jerry\" ");
     w.btnCancel->click();
     const QByteArray after = readFile(storePath());
     EXPECT_TRUE(after.startsWith(settings + "[Options]\r\nServerName=\" Tom; \\\"Jerry\\\" \"\r\n"
@@ -210,7 +210,7 @@ TEST_F(OptionsTest, ShutdownLeavesTheSettingsAndCommentsAsWritten) {
         << after.constData();
     EXPECT_TRUE(after.endsWith("Spy=0\r\n; keep\r\n")) << after.constData();
     EXPECT_EQ(stored("Options/ServerName"), " Tom; \"Jerry\" "); // the library reads it too
-    EXPECT_EQ(launcher().txtServerName->text(), " Tom; \"Jerry\" ");
+    EXPECT_EQ(launcher().wiz2->txtServerName->text(), " Tom; \"Jerry\" ");
 }
 
 TEST(OptionsMapping, MaxPlayersReadsTheLeadingNumber) {
@@ -293,9 +293,9 @@ TEST(IniTextTest, WritesChangeOnlyTheirKeys) {
 TEST_F(OptionsTest, StoredEditionFilterFetchesAtStartUp) {
     store("Options/TSF", "1");
     frmBGATE w(services);
-    w.lstServerList[0]->addItem("stale");
+    w.wiz3->lstServerList[0]->addItem("stale");
     ASSERT_TRUE(w.Form_Load());
-    EXPECT_TRUE(w.chkTSF->isPressed());
-    EXPECT_EQ(w.lstServerList[0]->count(), 0); // the fetch emptied the list
+    EXPECT_TRUE(w.wiz3->chkTSF->isPressed());
+    EXPECT_EQ(w.wiz3->lstServerList[0]->count(), 0); // the fetch emptied the list
 }
 } // namespace

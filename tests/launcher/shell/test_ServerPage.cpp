@@ -1,7 +1,7 @@
 // The server setup page: the mode table, the max-players check and the local players switch.
 #include "support/LauncherFixture.h"
 
-#include "shell/Controls.h"
+#include "ui/Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +16,7 @@ class ServerPageTest : public LauncherFixture {
 protected:
     frmBGATE& onServerPage() {
         frmBGATE& w = launcher();
-        w.chkList->setValue(0); // serve unlisted: these tests are about the page
+        w.wiz2->chkList->setValue(0); // serve unlisted: these tests are about the page
         w.btnNext->click();
         return w;
     }
@@ -41,45 +41,45 @@ TEST_F(ServerPageTest, EachModeAppliesItsRow) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.mode);
-        w.txtLevelFile->setText("picked.j2l");
-        w.optMode[r.mode]->click();
-        EXPECT_EQ(w.SelectedMode(), r.mode);
-        EXPECT_EQ(w.txtLevelFile->text(), r.level);
-        EXPECT_EQ(w.txtPoints->text(), r.score);
-        EXPECT_EQ(w.txtPoints->isEnabled(), r.scoreEnabled);
+        w.wiz2->txtLevelFile->setText("picked.j2l");
+        w.wiz2->optMode[r.mode]->click();
+        EXPECT_EQ(w.wiz2->SelectedMode(), r.mode);
+        EXPECT_EQ(w.wiz2->txtLevelFile->text(), r.level);
+        EXPECT_EQ(w.wiz2->txtPoints->text(), r.score);
+        EXPECT_EQ(w.wiz2->txtPoints->isEnabled(), r.scoreEnabled);
         for (int i = 1; i <= 3; ++i)
-            EXPECT_EQ(w.optDifficulty[i]->isEnabled(), r.difficulty);
+            EXPECT_EQ(w.wiz2->optDifficulty[i]->isEnabled(), r.difficulty);
         EXPECT_EQ(w.imgSideBar->pixmap().toImage(), r.picture->pixmap().toImage());
     }
 }
 
 TEST_F(ServerPageTest, CooperativeKeepsATypedScoreAndSelectsMedium) {
     frmBGATE& w = onServerPage();
-    w.optMode[2]->click();
-    w.txtPoints->setText("25");
-    w.optDifficulty[3]->setChecked(true);
-    w.optMode[1]->click();
-    EXPECT_EQ(w.txtPoints->text(), "25");
-    EXPECT_FALSE(w.txtPoints->isEnabled());
-    EXPECT_TRUE(w.optDifficulty[2]->isChecked());
-    w.optMode[2]->click();
-    EXPECT_EQ(w.txtPoints->text(), "10");
+    w.wiz2->optMode[2]->click();
+    w.wiz2->txtPoints->setText("25");
+    w.wiz2->optDifficulty[3]->setChecked(true);
+    w.wiz2->optMode[1]->click();
+    EXPECT_EQ(w.wiz2->txtPoints->text(), "25");
+    EXPECT_FALSE(w.wiz2->txtPoints->isEnabled());
+    EXPECT_TRUE(w.wiz2->optDifficulty[2]->isChecked());
+    w.wiz2->optMode[2]->click();
+    EXPECT_EQ(w.wiz2->txtPoints->text(), "10");
 }
 
 TEST_F(ServerPageTest, BeforeAnyModeTheDesignedValuesShow) {
     frmBGATE& w = launcher();
-    EXPECT_EQ(w.txtLevelFile->text(), "race1.j2l");
-    EXPECT_EQ(w.txtPoints->text(), "10");
-    EXPECT_FALSE(w.txtPoints->isEnabled());
+    EXPECT_EQ(w.wiz2->txtLevelFile->text(), "race1.j2l");
+    EXPECT_EQ(w.wiz2->txtPoints->text(), "10");
+    EXPECT_FALSE(w.wiz2->txtPoints->isEnabled());
     for (int i = 1; i <= 3; ++i)
-        EXPECT_FALSE(w.optDifficulty[i]->isEnabled());
-    EXPECT_TRUE(w.optDifficulty[2]->isChecked());
-    EXPECT_TRUE(w.chkList->isPressed());
-    EXPECT_FALSE(w.chkLocal->isChecked());
-    EXPECT_FALSE(w.txtLocalPlayers->isEnabled());
-    EXPECT_EQ(w.txtServerName->maxLength(), 21);
-    EXPECT_EQ(w.txtMaxPlayers->maxLength(), 2);
-    EXPECT_EQ(w.txtLocalPlayers->maxLength(), 2);
+        EXPECT_FALSE(w.wiz2->optDifficulty[i]->isEnabled());
+    EXPECT_TRUE(w.wiz2->optDifficulty[2]->isChecked());
+    EXPECT_TRUE(w.wiz2->chkList->isPressed());
+    EXPECT_FALSE(w.wiz2->chkLocal->isChecked());
+    EXPECT_FALSE(w.wiz2->txtLocalPlayers->isEnabled());
+    EXPECT_EQ(w.wiz2->txtServerName->maxLength(), 21);
+    EXPECT_EQ(w.wiz2->txtMaxPlayers->maxLength(), 2);
+    EXPECT_EQ(w.wiz2->txtLocalPlayers->maxLength(), 2);
 }
 
 TEST_F(ServerPageTest, MaxPlayersIsCheckedWhenTheBoxLosesTheFocus) {
@@ -95,12 +95,13 @@ TEST_F(ServerPageTest, MaxPlayersIsCheckedWhenTheBoxLosesTheFocus) {
                  {"5a", "5a"}, {" 9", " 9"}, {"a5", "2"}, {"1.", "2"},  {"+3", "+3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        w.txtMaxPlayers->setFocus();
-        ASSERT_TRUE(w.txtMaxPlayers->hasFocus());
-        w.txtMaxPlayers->setText(QLatin1String(c.typed));
-        EXPECT_EQ(w.txtMaxPlayers->text(), QLatin1String(c.typed)); // not checked while typing
-        w.txtServerName->setFocus();
-        EXPECT_EQ(w.txtMaxPlayers->text(), QLatin1String(c.after));
+        w.wiz2->txtMaxPlayers->setFocus();
+        ASSERT_TRUE(w.wiz2->txtMaxPlayers->hasFocus());
+        w.wiz2->txtMaxPlayers->setText(QLatin1String(c.typed));
+        EXPECT_EQ(w.wiz2->txtMaxPlayers->text(),
+                  QLatin1String(c.typed)); // not checked while typing
+        w.wiz2->txtServerName->setFocus();
+        EXPECT_EQ(w.wiz2->txtMaxPlayers->text(), QLatin1String(c.after));
     }
 }
 
@@ -109,28 +110,28 @@ TEST_F(ServerPageTest, EnterFinishesWithTheCountAsTyped) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.txtMaxPlayers->setFocus();
-    w.txtMaxPlayers->setText("40");
-    QTest::keyClick(w.txtMaxPlayers, Qt::Key_Return);
+    w.wiz2->txtMaxPlayers->setFocus();
+    w.wiz2->txtMaxPlayers->setText("40");
+    QTest::keyClick(w.wiz2->txtMaxPlayers, Qt::Key_Return);
     ASSERT_EQ(starter.starts.size(), 1u);
     EXPECT_TRUE(starter.starts[0].arguments.contains(" -MAXPLAYERS 40 "));
 }
 
 TEST_F(ServerPageTest, LocalPlayersSwitchOnlyChangesTheBox) {
     frmBGATE& w = onServerPage();
-    w.txtLocalPlayers->setText("ab");
+    w.wiz2->txtLocalPlayers->setText("ab");
     const QColor face = w.palette().color(QPalette::Button);
     const QColor window = w.palette().color(QPalette::Base);
-    EXPECT_EQ(w.txtLocalPlayers->palette().color(QPalette::Disabled, QPalette::Base), face);
-    w.chkLocal->click();
-    EXPECT_TRUE(w.txtLocalPlayers->isEnabled());
-    EXPECT_EQ(w.txtLocalPlayers->palette().color(QPalette::Active, QPalette::Base), window);
-    EXPECT_EQ(w.txtLocalPlayers->text(), "ab");
+    EXPECT_EQ(w.wiz2->txtLocalPlayers->palette().color(QPalette::Disabled, QPalette::Base), face);
+    w.wiz2->chkLocal->click();
+    EXPECT_TRUE(w.wiz2->txtLocalPlayers->isEnabled());
+    EXPECT_EQ(w.wiz2->txtLocalPlayers->palette().color(QPalette::Active, QPalette::Base), window);
+    EXPECT_EQ(w.wiz2->txtLocalPlayers->text(), "ab");
     w.btnNext->click();
-    w.chkLocal->click();
-    EXPECT_FALSE(w.txtLocalPlayers->isEnabled());
-    EXPECT_EQ(w.txtLocalPlayers->palette().color(QPalette::Disabled, QPalette::Base), face);
-    EXPECT_EQ(w.txtLocalPlayers->text(), "ab");
+    w.wiz2->chkLocal->click();
+    EXPECT_FALSE(w.wiz2->txtLocalPlayers->isEnabled());
+    EXPECT_EQ(w.wiz2->txtLocalPlayers->palette().color(QPalette::Disabled, QPalette::Base), face);
+    EXPECT_EQ(w.wiz2->txtLocalPlayers->text(), "ab");
     w.btnNext->click();
     ASSERT_EQ(starter.starts.size(), 2u);
     EXPECT_TRUE(starter.starts[0].arguments.endsWith(" -nospy -PLAYER ab"));
@@ -139,17 +140,18 @@ TEST_F(ServerPageTest, LocalPlayersSwitchOnlyChangesTheBox) {
 
 TEST_F(ServerPageTest, ControlsSitWhereTheLayoutPutsThem) {
     frmBGATE& w = launcher();
-    EXPECT_EQ(w.optMode[0]->geometry(), QRect(8, 28, 56, 52));
-    EXPECT_EQ(w.optMode[4]->geometry(), QRect(264, 28, 57, 52));
-    EXPECT_EQ(w.txtServerName->geometry(), QRect(72, 88, 217, 21));
-    EXPECT_EQ(w.chkList->geometry(), QRect(296, 88, 25, 21));
-    EXPECT_EQ(w.lblIP->geometry(), QRect(72, 208, 217, 20));
-    EXPECT_EQ(w.optMode[0]->toolTip(), "Race - Make Jazz Go Somewhere Fast!");
-    EXPECT_EQ(w.chkList->toolTip(),
+    EXPECT_EQ(w.wiz2->optMode[0]->geometry(), QRect(8, 28, 56, 52));
+    EXPECT_EQ(w.wiz2->optMode[4]->geometry(), QRect(264, 28, 57, 52));
+    EXPECT_EQ(w.wiz2->txtServerName->geometry(), QRect(72, 88, 217, 21));
+    EXPECT_EQ(w.wiz2->chkList->geometry(), QRect(296, 88, 25, 21));
+    EXPECT_EQ(w.wiz2->lblIP->geometry(), QRect(72, 208, 217, 20));
+    EXPECT_EQ(w.wiz2->optMode[0]->toolTip(), "Race - Make Jazz Go Somewhere Fast!");
+    EXPECT_EQ(w.wiz2->chkList->toolTip(),
               "Toggles list server entry- When pressed, your server will be a \"public\" game, "
               "listed in the list servers.");
-    EXPECT_EQ(w.btnCopy->toolTip(), "Copy your IP addres to the clipboard.");
-    EXPECT_EQ(w.chkLocal->toolTip(), "Number of players on local computer. Incompatible with TSF.");
-    EXPECT_EQ(w.optDifficulty[2]->text(), "Med&ium");
+    EXPECT_EQ(w.wiz2->btnCopy->toolTip(), "Copy your IP addres to the clipboard.");
+    EXPECT_EQ(w.wiz2->chkLocal->toolTip(),
+              "Number of players on local computer. Incompatible with TSF.");
+    EXPECT_EQ(w.wiz2->optDifficulty[2]->text(), "Med&ium");
 }
 } // namespace

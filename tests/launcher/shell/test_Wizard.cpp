@@ -1,8 +1,8 @@
 // The wizard's pages and buttons, driven through the real window.
 #include "support/LauncherFixture.h"
 
-#include "shell/Controls.h"
 #include "ui/AboutPage.h"
+#include "ui/Controls.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -42,9 +42,9 @@ TEST_F(WizardTest, StartsOnTheChoicePage) {
     EXPECT_TRUE(w.wiz4->isHidden());
     expectButtons("&Next >", true, false, "&About");
     EXPECT_TRUE(w.optLikeToDo[0]->isChecked());
-    EXPECT_EQ(w.SelectedMode(), -1);
+    EXPECT_EQ(w.wiz2->SelectedMode(), -1);
     EXPECT_TRUE(sideBarShows(w.imgMain));
-    for (QWidget* page : {w.wiz1, w.wiz2, w.wiz3, static_cast<QWidget*>(w.wiz4)})
+    for (QWidget* page : std::initializer_list<QWidget*>{w.wiz1, w.wiz2, w.wiz3, w.wiz4})
         EXPECT_EQ(page->geometry(), QRect(140, 8, 329, 233));
     EXPECT_EQ(w.lblWelcome->text(),
               "Welcome to Brindlegate: The original multiplayer launcher for Jazz Jackrabbit 2, "
@@ -56,46 +56,46 @@ TEST_F(WizardTest, ServeGoesToTheServerPageOnRace) {
     w.btnNext->click();
     EXPECT_EQ(visiblePages(), "2");
     expectButtons("&Finish", true, true, "&About");
-    EXPECT_EQ(w.SelectedMode(), 0);
+    EXPECT_EQ(w.wiz2->SelectedMode(), 0);
     EXPECT_TRUE(sideBarShows(w.imgRace));
-    EXPECT_EQ(w.txtPoints->text(), "5");
+    EXPECT_EQ(w.wiz2->txtPoints->text(), "5");
 }
 
 TEST_F(WizardTest, BackAndNextAgainStartOnRaceWhateverWasChosen) {
     frmBGATE& w = launcher();
     w.btnNext->click();
-    w.optMode[2]->click();
+    w.wiz2->optMode[2]->click();
     EXPECT_TRUE(sideBarShows(w.imgBattle));
-    w.txtLevelFile->setText("mine.j2l");
+    w.wiz2->txtLevelFile->setText("mine.j2l");
     w.btnBack->click();
     EXPECT_EQ(visiblePages(), "1");
     expectButtons("&Next >", true, false, "&About");
     EXPECT_TRUE(sideBarShows(w.imgMain));
     w.btnNext->click();
-    EXPECT_EQ(w.SelectedMode(), 0);
+    EXPECT_EQ(w.wiz2->SelectedMode(), 0);
     EXPECT_TRUE(sideBarShows(w.imgRace));
-    EXPECT_EQ(w.txtLevelFile->text(), "race1.j2l");
+    EXPECT_EQ(w.wiz2->txtLevelFile->text(), "race1.j2l");
 
     // Race chosen already: entering again still applies its row.
-    w.txtLevelFile->setText("mine.j2l");
+    w.wiz2->txtLevelFile->setText("mine.j2l");
     w.btnBack->click();
     w.btnNext->click();
-    EXPECT_EQ(w.txtLevelFile->text(), "race1.j2l");
+    EXPECT_EQ(w.wiz2->txtLevelFile->text(), "race1.j2l");
 }
 
 TEST_F(WizardTest, ConnectGoesToTheConnectPageAndFetchesEachTime) {
     frmBGATE& w = launcher();
     w.optLikeToDo[1]->click();
-    w.lstServerList[0]->addItem("stale");
+    w.wiz3->lstServerList[0]->addItem("stale");
     w.btnNext->click();
     EXPECT_EQ(visiblePages(), "3");
     expectButtons("&Finish", true, true, "&About");
     EXPECT_TRUE(sideBarShows(w.imgMain));
-    EXPECT_EQ(w.lstServerList[0]->count(), 0); // a new fetch starts with an empty list
+    EXPECT_EQ(w.wiz3->lstServerList[0]->count(), 0); // a new fetch starts with an empty list
     w.btnBack->click();
-    w.lstServerList[0]->addItem("stale");
+    w.wiz3->lstServerList[0]->addItem("stale");
     w.btnNext->click();
-    EXPECT_EQ(w.lstServerList[0]->count(), 0);
+    EXPECT_EQ(w.wiz3->lstServerList[0]->count(), 0);
 }
 
 TEST_F(WizardTest, DoubleClickOnAChoiceActsAsNext) {
@@ -148,26 +148,26 @@ TEST_F(WizardTest, EnterIsNextButDoesNothingUnderAboutAndEscapeCloses) {
     EXPECT_EQ(visiblePages(), "3");
 
     w.cmdAbout->click();
-    w.txtAddress->setFocus();
-    QTest::keyClick(w.txtAddress, Qt::Key_Return);
+    w.wiz3->txtAddress->setFocus();
+    QTest::keyClick(w.wiz3->txtAddress, Qt::Key_Return);
     EXPECT_TRUE(starter.starts.empty());
 
     QSignalSpy unloaded(&w, &frmBGATE::unloaded);
-    QTest::keyClick(w.txtAddress, Qt::Key_Escape);
+    QTest::keyClick(w.wiz3->txtAddress, Qt::Key_Escape);
     EXPECT_EQ(unloaded.count(), 1);
     EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(WizardTest, FinishWithNoModeStartsNothingAndTwiceStartsTwo) {
     frmBGATE& w = launcher();
-    w.chkList->setValue(0);
+    w.wiz2->chkList->setValue(0);
     w.btnNext->click();
-    w.modeGroup->setExclusive(false);
-    w.optMode[0]->setChecked(false);
-    w.modeGroup->setExclusive(true);
+    w.wiz2->modeGroup->setExclusive(false);
+    w.wiz2->optMode[0]->setChecked(false);
+    w.wiz2->modeGroup->setExclusive(true);
     w.btnNext->click();
     EXPECT_TRUE(starter.starts.empty());
-    w.optMode[3]->click();
+    w.wiz2->optMode[3]->click();
     w.btnNext->click();
     w.btnNext->click();
     ASSERT_EQ(starter.starts.size(), 2u);
@@ -190,5 +190,36 @@ TEST_F(WizardTest, ChoicePageTexts) {
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
+}
+} // namespace
+
+namespace {
+// The controls that Tab reaches, in the order it reaches them, starting after the window.
+QStringList TabStops(QWidget& w) {
+    QStringList names;
+    for (QWidget* x = w.nextInFocusChain(); x != &w; x = x->nextInFocusChain())
+        if (x->isVisible() && x->isEnabled() && (x->focusPolicy() & Qt::TabFocus))
+            names << x->objectName();
+    return names;
+}
+
+TEST_F(WizardTest, TheWindowOpensOnTheFirstChoiceAndTabFollowsEachPage) {
+    frmBGATE& w = launcher();
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.focusWidget(), w.optLikeToDo[0]);
+    EXPECT_EQ(TabStops(w),
+              (QStringList{"optLikeToDo0", "chkSpy", "cmdAbout", "btnNext", "btnCancel"}));
+    w.btnNext->click();
+    EXPECT_EQ(TabStops(w), (QStringList{"optMode0", "txtServerName", "chkList", "txtMaxPlayers",
+                                        "chkLocal", "txtLevelFile", "btnLevel", "btnCopy",
+                                        "cmdAbout", "btnBack", "btnNext", "btnCancel"}));
+    w.btnBack->click();
+    w.optLikeToDo[1]->click();
+    w.btnNext->click();
+    EXPECT_EQ(TabStops(w),
+              (QStringList{"chkTSF", "cmdRefreshList", "lstServerList0", "lstServerList1",
+                           "lstServerList2", "lstServerList3", "lstServerList4", "txtAddress",
+                           "cmdAbout", "btnBack", "btnNext", "btnCancel", "chkOpen"}));
 }
 } // namespace

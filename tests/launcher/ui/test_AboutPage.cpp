@@ -2,7 +2,7 @@
 #include "support/LauncherFixture.h"
 
 #include "listserver/frmUnList.h"
-#include "shell/LauncherSettings.h"
+#include "settings/LauncherSettings.h"
 #include "ui/AboutPage.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The sunken frames, the separator and the side-bar fallback, read off rendered pixels.
 #include "support/LauncherFixture.h"
 
-#include "shell/Controls.h"
+#include "ui/Controls.h"
 #include "ui/modDAV3D.h"
 
 #include <QPainter>
@@ -97,8 +97,8 @@ TEST_F(WindowPaintTest, PagesFrameTheirButtonsWhenShown) {
     const QColor highlight(w.palette().color(QPalette::Light).rgb());
     const QImage server = w.wiz2->grab().toImage();
     for (QWidget* control :
-         {static_cast<QWidget*>(w.btnLevel), static_cast<QWidget*>(w.btnCopy),
-          static_cast<QWidget*>(w.chkList), static_cast<QWidget*>(w.optMode[4])}) {
+         {static_cast<QWidget*>(w.wiz2->btnLevel), static_cast<QWidget*>(w.wiz2->btnCopy),
+          static_cast<QWidget*>(w.wiz2->chkList), static_cast<QWidget*>(w.wiz2->optMode[4])}) {
         SCOPED_TRACE(control->objectName().toStdString());
         const QRect r = control->geometry();
         EXPECT_EQ(QColor(server.pixel(r.left() - 1, r.center().y())), shadow);
@@ -108,8 +108,9 @@ TEST_F(WindowPaintTest, PagesFrameTheirButtonsWhenShown) {
     w.optLikeToDo[1]->click();
     w.btnNext->click();
     const QImage connect = w.wiz3->grab().toImage();
-    for (QWidget* control : {static_cast<QWidget*>(w.cmdRefreshList),
-                             static_cast<QWidget*>(w.chkOpen), static_cast<QWidget*>(w.chkTSF)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(w.wiz3->cmdRefreshList), static_cast<QWidget*>(w.wiz3->chkOpen),
+          static_cast<QWidget*>(w.wiz3->chkTSF)}) {
         SCOPED_TRACE(control->objectName().toStdString());
         const QRect r = control->geometry();
         EXPECT_EQ(QColor(connect.pixel(r.center().x(), r.top() - 1)), shadow);

@@ -55,42 +55,42 @@ using LocalAddress = ListServerWindowTest;
 TEST_F(LocalAddress, UsableAtStartUpIsShownAndCopied) {
     localIP = "192.0.2.10";
     openWindow();
-    EXPECT_EQ(window->lblIP->text(), "192.0.2.10");
-    EXPECT_TRUE(window->btnCopy->isEnabled());
+    EXPECT_EQ(window->wiz2->lblIP->text(), "192.0.2.10");
+    EXPECT_TRUE(window->wiz2->btnCopy->isEnabled());
     QGuiApplication::clipboard()->clear();
-    window->btnCopy->click();
+    window->wiz2->btnCopy->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "192.0.2.10");
     // A click while the machine has lost its address keeps the one shown.
     localIP = "127.0.0.1";
-    QTest::mouseClick(window->lblIP, Qt::LeftButton);
-    EXPECT_EQ(window->lblIP->text(), "192.0.2.10");
-    EXPECT_TRUE(window->btnCopy->isEnabled());
+    QTest::mouseClick(window->wiz2->lblIP, Qt::LeftButton);
+    EXPECT_EQ(window->wiz2->lblIP->text(), "192.0.2.10");
+    EXPECT_TRUE(window->wiz2->btnCopy->isEnabled());
     EXPECT_TRUE(toolStarts.isEmpty());
     // A new usable reading replaces it.
     localIP = "198.51.100.7";
-    QTest::mouseClick(window->lblIP, Qt::LeftButton);
-    EXPECT_EQ(window->lblIP->text(), "198.51.100.7");
+    QTest::mouseClick(window->wiz2->lblIP, Qt::LeftButton);
+    EXPECT_EQ(window->wiz2->lblIP->text(), "198.51.100.7");
 }
 
 TEST_F(LocalAddress, UnusableGoesThroughStillUnableToTheTool) {
     localIP = "127.0.0.1";
     openWindow();
-    EXPECT_EQ(window->lblIP->text(), "Unable to determine. Click here.");
-    EXPECT_FALSE(window->btnCopy->isEnabled());
+    EXPECT_EQ(window->wiz2->lblIP->text(), "Unable to determine. Click here.");
+    EXPECT_FALSE(window->wiz2->btnCopy->isEnabled());
     localIP = "0.0.0.0";
-    QTest::mouseClick(window->lblIP, Qt::LeftButton);
-    EXPECT_EQ(window->lblIP->text(), "Still Unable to determine. Click here.");
-    EXPECT_FALSE(window->btnCopy->isEnabled());
+    QTest::mouseClick(window->wiz2->lblIP, Qt::LeftButton);
+    EXPECT_EQ(window->wiz2->lblIP->text(), "Still Unable to determine. Click here.");
+    EXPECT_FALSE(window->wiz2->btnCopy->isEnabled());
     EXPECT_TRUE(toolStarts.isEmpty());
     localIP = "";
-    QTest::mouseClick(window->lblIP, Qt::LeftButton);
-    QTest::mouseClick(window->lblIP, Qt::LeftButton);
+    QTest::mouseClick(window->wiz2->lblIP, Qt::LeftButton);
+    QTest::mouseClick(window->wiz2->lblIP, Qt::LeftButton);
     EXPECT_EQ(toolStarts, QStringList({"winipcfg.exe", "winipcfg.exe"}));
-    EXPECT_EQ(window->lblIP->text(), "Still Unable to determine. Click here.");
+    EXPECT_EQ(window->wiz2->lblIP->text(), "Still Unable to determine. Click here.");
     localIP = "192.0.2.33";
-    QTest::mouseClick(window->lblIP, Qt::LeftButton);
-    EXPECT_EQ(window->lblIP->text(), "192.0.2.33");
-    EXPECT_TRUE(window->btnCopy->isEnabled());
+    QTest::mouseClick(window->wiz2->lblIP, Qt::LeftButton);
+    EXPECT_EQ(window->wiz2->lblIP->text(), "192.0.2.33");
+    EXPECT_TRUE(window->wiz2->btnCopy->isEnabled());
 }
 
 // The IP configuration tool is found on the PATH and started without waiting for it.

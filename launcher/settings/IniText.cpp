@@ -1,4 +1,4 @@
-#include "shell/IniText.h"
+#include "settings/IniText.h"
 
 #include <QStringDecoder>
 

@@ -1,23 +1,29 @@
-// The launcher window's list server side: fetching and showing the server list, announcing a
-// hosted server, the listing shortcut and the local address.
+#include "listserver/ConnectPage.h"
+
 #include "listserver/EventWatcher.h"
 #include "listserver/ServerEntry.h"
 #include "listserver/Winsock.h"
-#include "listserver/frmUnList.h"
 #include "listserver/modParseString.h"
 #include "listserver/modPostCode.h"
-#include "shell/Controls.h"
-#include "shell/LauncherSettings.h"
-#include "shell/MessageBoxes.h"
-#include "shell/frmBGATE.h"
-#include "ui/LocalAddress.h"
+#include "settings/LauncherSettings.h"
+#include "ui/Controls.h"
+#include "ui/MakeControls.h"
+#include "ui/modDAV3D.h"
 
-#include <QApplication>
-#include <QKeyEvent>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
+
+using make::label;
+using make::named;
+using make::pictureButton;
+using make::textBox;
+using make::titleFont;
 
 namespace {
 
@@ -53,19 +59,69 @@ bool IsMouseOnNoRow(const QListWidget* list, const QEvent* event) {
 
 } // namespace
 
-void frmBGATE::SetUpListServer() {
-    Winsock1 = new Winsock(this);
-    Winsock1->setObjectName(QStringLiteral("Winsock1"));
-    Winsock2 = new Winsock(this);
-    Winsock2->setObjectName(QStringLiteral("Winsock2"));
-    if (services_.localIP)
-        Winsock1->setLocalAddressSource(services_.localIP);
-    connect(Winsock1, &Winsock::DataArrival, this, &frmBGATE::Winsock1_DataArrival);
-    connect(Winsock1, &Winsock::Closed, this, &frmBGATE::Winsock1_Close);
-    connect(Winsock2, &Winsock::Connected, this, &frmBGATE::Winsock2_Connect);
-    connect(Winsock2, &Winsock::Error, this, &frmBGATE::Winsock2_Error);
+ConnectPage::ConnectPage(Winsock& listConnection, QWidget* parent)
+    : QWidget(parent), Winsock1(&listConnection) {
+    setObjectName(QStringLiteral("wiz3"));
+    resize(329, 233);
+    QWidget* page = this;
+    const QFont title = titleFont();
+    named(label(page, 0, 0, QStringLiteral("Connect to an existing game"), nullptr, &title),
+          "lblTitle3");
+    chkTSF = named(new ToggleButton(page), "chkTSF");
+    chkTSF->setText(QStringLiteral("TSF"));
+    chkTSF->setGeometry(264, 2, 25, 22);
+    chkTSF->setAutoDefault(false);
+    chkTSF->setToolTip(QStringLiteral("Select TSF or non TSF servers"));
+    connect(chkTSF, &ToggleButton::Click, this, &ConnectPage::chkTSF_Click);
+    cmdRefreshList = pictureButton<QPushButton>(page, "cmdRefreshList", {296, 2, 25, 22}, "refresh",
+                                                QStringLiteral("Refresh the server list!"));
+    connect(cmdRefreshList, &QPushButton::clicked, this, &ConnectPage::cmdRefreshList_Click);
 
-    UnList = new frmUnList(*Winsock2, this);
+    const int headerX[5] = {0, 129, 179, 232, 280};
+    const char* headers[5] = {"Server", "Type", "Players", "Version", "Uptime"};
+    for (int i = 0; i < 5; ++i)
+        label(page, headerX[i], 24, QLatin1String(headers[i]));
+
+    fraServerList = named(new QFrame(page), "fraServerList");
+    fraServerList->setGeometry(0, 40, 325, 160);
+    const struct {
+        int left;
+        int width;
+        const char* tip;
+    } columns[6] = {
+        {0, 129, nullptr},
+        {128, 49, "Shows what type of game is being played in each server."},
+        {176, 57, "Shows how many people are in each server."},
+        {232, 49, "s = Shareware, x = Holiday Hare, 1.24 = TSF"},
+        {280, 41, "Shows how long the server has been up."},
+        {0, 0, nullptr},
+    };
+    for (int i = 0; i < 6; ++i) {
+        auto* list = new QListWidget(fraServerList);
+        list->setObjectName(QStringLiteral("lstServerList%1").arg(i));
+        list->setGeometry(columns[i].left, 0, columns[i].width, 156);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        if (columns[i].tip)
+            list->setToolTip(QLatin1String(columns[i].tip));
+        lstServerList[i] = list;
+    }
+    lstServerList[5]->hide();
+
+    txtAddress = textBox(page, "txtAddress", {48, 208, 242, 21}, QString(), 0,
+                         QStringLiteral("Enter an IP address or hostname to connect to, or select "
+                                        "a game from the server list above."));
+    label(page, 0, 208, QStringLiteral("&Address:"), txtAddress);
+    chkOpen = pictureButton<ToggleButton>(page, "chkOpen", {298, 208, 25, 21}, "keepopen",
+                                          QStringLiteral("Toggles exiting bgate after clicking on "
+                                                         "a server"));
+    chkOpen->setAutoDefault(false);
+
+    txtCurrentServer = named(new QPlainTextEdit(page), "txtCurrentServer");
+    txtCurrentServer->setGeometry(-400, -400, 10, 10);
+    txtCurrentServer->hide();
+
+    connect(Winsock1, &Winsock::DataArrival, this, &ConnectPage::Winsock1_DataArrival);
+    connect(Winsock1, &Winsock::Closed, this, &ConnectPage::Winsock1_Close);
 
     auto* columnWatcher = new EventWatcher(
         [this](QObject* watched, QEvent* event) {
@@ -98,27 +154,9 @@ void frmBGATE::SetUpListServer() {
         connect(list, &QListWidget::itemDoubleClicked, this,
                 [this, k] { lstServerList_DblClick(k); });
     }
-
-    // The window sees every key before the control that has the focus.
-    qApp->installEventFilter(new EventWatcher(
-        [this](QObject* watched, QEvent* event) {
-            if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-                static_cast<QWidget*>(watched)->window() == this)
-                Form_KeyDown(*static_cast<QKeyEvent*>(event));
-            return false;
-        },
-        this));
-
-    localAddress_ = new LocalAddressView(
-        lblIP, btnCopy, [this] { return Winsock1->LocalIP(); },
-        services_.startTool ? services_.startTool : LocalAddressView::StartDetached, this);
-    connect(lblIP, &ClickLabel::clicked, this, &frmBGATE::RetryLocalAddress);
-    connect(btnCopy, &QPushButton::clicked, this, &frmBGATE::btnCopy_Click);
 }
 
-// ---- Server list
-
-void frmBGATE::ClearServerLists() {
+void ConnectPage::ClearServerLists() {
     // Emptying the lists drops their selection, which is no click: the address box keeps
     // what the player clicked or typed.
     const bool wasFilling = fillingLists_;
@@ -128,7 +166,7 @@ void frmBGATE::ClearServerLists() {
     fillingLists_ = wasFilling;
 }
 
-void frmBGATE::FetchServerList() {
+void ConnectPage::FetchServerList() {
     ClearServerLists();
     // The reply is gathered in replyBuffer_, not in the text box: a text box lays out and
     // reworks its text on every append, which a long reply makes slow, and it changes line
@@ -140,7 +178,7 @@ void frmBGATE::FetchServerList() {
     Winsock1->Connect(LauncherSettings::primaryListServer(), kListPort);
 }
 
-void frmBGATE::Winsock1_DataArrival(qint32) {
+void ConnectPage::Winsock1_DataArrival(qint32) {
     const QString data = Winsock1->GetData();
     if (replyBuffer_.size() + data.size() <= kMaxReplyLength) {
         replyBuffer_ += data;
@@ -155,11 +193,11 @@ void frmBGATE::Winsock1_DataArrival(qint32) {
     ParseServerList();
 }
 
-void frmBGATE::Winsock1_Close() {
+void ConnectPage::Winsock1_Close() {
     ParseServerList();
 }
 
-void frmBGATE::ParseServerList() {
+void ConnectPage::ParseServerList() {
     ClearServerLists();
     QList<QString> lines;
     SplitText(replyBuffer_, lines, u"\r\n");
@@ -186,7 +224,7 @@ void frmBGATE::ParseServerList() {
     fillingLists_ = false;
 }
 
-void frmBGATE::lstServerList_Click(int index) {
+void ConnectPage::lstServerList_Click(int index) {
     if (fillingLists_)
         return;
     if (!syncingLists_ && index < 5) {
@@ -203,17 +241,17 @@ void frmBGATE::lstServerList_Click(int index) {
     txtAddress->setText(address ? address->text() : QString());
 }
 
-void frmBGATE::lstServerList_MouseMove(int index) {
+void ConnectPage::lstServerList_MouseMove(int index) {
     const int row = SelectedRow(lstServerList[index]);
     for (int i = 0; i < 5; ++i)
         SelectRow(lstServerList[i], row);
 }
 
-void frmBGATE::lstServerList_DblClick(int) {
-    LaunchClient();
+void ConnectPage::lstServerList_DblClick(int) {
+    Q_EMIT serverChosen();
 }
 
-void frmBGATE::SelectRow(QListWidget* list, int row) {
+void ConnectPage::SelectRow(QListWidget* list, int row) {
     if (SelectedRow(list) == row)
         return;
     if (row < 0 || row >= list->count())
@@ -222,47 +260,17 @@ void frmBGATE::SelectRow(QListWidget* list, int row) {
         list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
 }
 
-// ---- Public listing
-
-bool frmBGATE::AnnounceServer() {
-    if (!chkList->isPressed())
-        return true;
-    Tag = ListingName(txtServerName->text(), SelectedMode());
-    return Winsock2->Connect(LauncherSettings::primaryListServer(), kListingPort);
+void ConnectPage::chkTSF_Click() {
+    cmdRefreshList->click();
 }
 
-void frmBGATE::Winsock2_Connect() {
-    // The number 10052, the name from the tag with its zero, and thirty-three 16-bit zeros.
-    Winsock2->SendData(ListingRecord(Tag));
-    UnList->exec();
+void ConnectPage::cmdRefreshList_Click() {
+    FetchServerList();
 }
 
-void frmBGATE::Winsock2_Error(qint16 number, const QString& description) {
-    QWidget* parent = UnList->isVisible() ? static_cast<QWidget*>(UnList) : this;
-    services_.messages->show(parent, MessageBoxes::Icon::Critical, MessageBoxes::Buttons::Ok,
-                             QStringLiteral("Brindlegate"),
-                             QStringLiteral("Winsock error #") + QString::number(number) +
-                                 QStringLiteral("occurred.\r\nA description of this error is:") +
-                                 description);
-}
-
-void frmBGATE::Form_KeyDown(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers mods = event.modifiers();
-    if (event.key() == Qt::Key_K && mods.testFlag(Qt::ShiftModifier) &&
-        mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier))
-        Winsock2->Close();
-}
-
-// ---- Local address
-
-void frmBGATE::ShowLocalAddress() {
-    localAddress_->ShowLocalAddress();
-}
-
-void frmBGATE::RetryLocalAddress() {
-    localAddress_->RetryLocalAddress();
-}
-
-void frmBGATE::btnCopy_Click() {
-    localAddress_->CopyAddress();
+void ConnectPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    for (QWidget* control : {static_cast<QWidget*>(cmdRefreshList), static_cast<QWidget*>(chkOpen),
+                             static_cast<QWidget*>(chkTSF)})
+        DrawSunkenFrame(painter, this, control);
 }

@@ -1,6 +1,6 @@
-#include "shell/LauncherSettings.h"
+#include "settings/LauncherSettings.h"
 
-#include "shell/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "shell/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
-#include "shell/IniText.h"
+#include "settings/IniText.h"
 
 #include <QDir>
 #include <QFile>
