@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString reply = FromAnsi(QByteArrayView(reinterpret_cast<const char*>(data), size));
+    const QString reply = fromAnsi(QByteArrayView(reinterpret_cast<const char*>(data), size));
     QList<QString> lines;
     SplitText(reply, lines, u"\r\n");
     for (const QString& line : lines) {
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const auto entry = AddServerEntry(line, tsf);
             if (!entry)
                 continue;
-            if (!IsPlainHostAddress(entry->address) || !line.startsWith(entry->address + u':'))
+            if (!isPlainHostAddress(entry->address) || !line.startsWith(entry->address + u':'))
                 std::abort();
             QStringView version = entry->version;
             while (version.startsWith(u' '))

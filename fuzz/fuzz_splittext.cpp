@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 + setSize)
         return 0;
     const QString delimiters =
-        setSize ? FromAnsi(QByteArrayView(reinterpret_cast<const char*>(data + 1), setSize))
+        setSize ? fromAnsi(QByteArrayView(reinterpret_cast<const char*>(data + 1), setSize))
                 : QStringLiteral("\r\n");
-    const QString text =
-        FromAnsi(QByteArrayView(reinterpret_cast<const char*>(data + 1 + setSize), size - 1 - setSize));
+    const QString text = fromAnsi(
+        QByteArrayView(reinterpret_cast<const char*>(data + 1 + setSize), size - 1 - setSize));
     QList<QString> pieces;
     const int count = SplitText(text, pieces, delimiters);
     if (count != pieces.size())

@@ -20,7 +20,7 @@ QString prefix;
 
 // Runs a Wine program for the benchmark's prefix only; what it says goes to standard error.
 bool runWine(const QString& program, const QStringList& args) {
-    const WineResult r = RunWine(prefix, program, args, 300);
+    const WineResult r = runWine(prefix, program, args, 300);
     std::fputs(r.output.toLocal8Bit().constData(), stderr);
     return r.code == 0;
 }
@@ -45,7 +45,7 @@ void Search(benchmark::State& state, const QString& relative) {
     place(relative);
     const QString expected = relative.isEmpty() ? QString() : prefix + QLatin1Char('/') + relative;
     for (auto _ : state) {
-        const QString found = FindGameInPrefix(prefix);
+        const QString found = findGameInPrefix(prefix);
         if (found != expected) {
             state.SkipWithError("the search found something else");
             break;

@@ -10,7 +10,7 @@ namespace {
 
 // A reply of realistic lines: mostly public games of several kinds, some private, some listed
 // by the launcher.
-QByteArray MakeReply(int lines) {
+QByteArray makeReply(int lines) {
     static const char* const kinds[] = {"ctf", "battle", "treasure", "unknown"};
     QByteArray reply;
     reply.reserve(qsizetype(lines) * 72);
@@ -27,8 +27,8 @@ QByteArray MakeReply(int lines) {
 }
 
 void BM_SplitAndParse(benchmark::State& state) {
-    const QByteArray bytes = MakeReply(int(state.range(0)));
-    const QString reply = FromAnsi(bytes);
+    const QByteArray bytes = makeReply(int(state.range(0)));
+    const QString reply = fromAnsi(bytes);
     for (auto _ : state) {
         QList<QString> lines;
         const int count = SplitText(reply, lines, u"\r\n");
@@ -46,7 +46,7 @@ void BM_SplitAndParse(benchmark::State& state) {
 }
 
 void BM_SplitOnly(benchmark::State& state) {
-    const QString reply = FromAnsi(MakeReply(int(state.range(0))));
+    const QString reply = fromAnsi(makeReply(int(state.range(0))));
     for (auto _ : state) {
         QList<QString> lines;
         benchmark::DoNotOptimize(SplitText(reply, lines, u"\r\n"));
@@ -55,7 +55,7 @@ void BM_SplitOnly(benchmark::State& state) {
 }
 
 void BM_MemchrScan(benchmark::State& state) {
-    const QByteArray bytes = MakeReply(int(state.range(0)));
+    const QByteArray bytes = makeReply(int(state.range(0)));
     for (auto _ : state) {
         const char* p = bytes.constData();
         const char* end = p + bytes.size();

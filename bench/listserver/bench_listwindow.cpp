@@ -26,7 +26,7 @@ public:
     bool start(const QString&, const QString&) override { return true; }
 };
 
-QByteArray Reply(int lines) {
+QByteArray reply(int lines) {
     QByteArray reply;
     for (int i = 0; i < lines; ++i)
         reply += "192.0.2." + QByteArray::number(i % 250) + ":10052 local public " +
@@ -41,7 +41,7 @@ void BM_CloseToFilledColumns(benchmark::State& state) {
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    const QHostAddress address = TestLoopback(kLoopbackListWindowBench);
+    const QHostAddress address = testLoopback(kLoopbackListWindowBench);
     {
         QSettings store(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
         store.setValue(QStringLiteral("Settings/PrimaryListServer"), address.toString());
@@ -51,7 +51,7 @@ void BM_CloseToFilledColumns(benchmark::State& state) {
         state.SkipWithError("cannot listen on the loopback address");
         return;
     }
-    server.setListReply(Reply(lines));
+    server.setListReply(reply(lines));
     UnattendedMessageBoxes messages(MessageBoxes::Answer::No);
     NoStarter starter;
     LauncherServices services;

@@ -14,8 +14,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !done_) {
-            done_ = true;
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
             std::printf("painted %ld\n", residentKiB());
             if (qEnvironmentVariableIsSet("BGATE_BENCH_SMAPS")) {
                 QFile f(QStringLiteral("/proc/self/smaps"));
@@ -40,5 +40,5 @@ private:
                 return line.mid(6).trimmed().split(' ').value(0).toLong();
         return -1;
     }
-    bool done_ = false;
+    bool m_done = false;
 };

@@ -8,7 +8,7 @@ namespace glimmer {
 
 #ifdef _WIN32
 
-std::string ToAnsi(QStringView text) {
+std::string toAnsi(QStringView text) {
     if (text.isEmpty()) {
         return {};
     }
@@ -26,7 +26,7 @@ std::string ToAnsi(QStringView text) {
     return bytes;
 }
 
-QString FromAnsi(std::string_view bytes) {
+QString fromAnsi(std::string_view bytes) {
     if (bytes.empty()) {
         return {};
     }
@@ -47,9 +47,9 @@ namespace {
 // Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined map to the same control
 // characters as on Windows, so that every byte comes back as it went.
 constexpr char16_t kHigh1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char encode1252(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
@@ -65,7 +65,7 @@ char encode1252(char16_t c) {
 
 } // namespace
 
-std::string ToAnsi(QStringView text) {
+std::string toAnsi(QStringView text) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -79,7 +79,7 @@ std::string ToAnsi(QStringView text) {
     return bytes;
 }
 
-QString FromAnsi(std::string_view bytes) {
+QString fromAnsi(std::string_view bytes) {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();
     for (const char b : bytes) {

@@ -9,7 +9,7 @@
 
 namespace glimmer {
 
-std::string ToAnsi(QStringView text);
-QString FromAnsi(std::string_view bytes);
+std::string toAnsi(QStringView text);
+QString fromAnsi(std::string_view bytes);
 
 } // namespace glimmer

@@ -91,12 +91,12 @@ Form1::Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
     // The 1 ms interval is a request; a window timer runs at 10 ms at the most often, so the
     // tool leaves the game the processor a 1 ms timer would take.
     Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(WindowTimerInterval(kReadTickRequestMs));
+    Timer1->setInterval(windowTimerInterval(kReadTickRequestMs));
     connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
 
     Effect = new QTimer(this);
     Effect->setObjectName(QStringLiteral("Effect"));
-    Effect->setInterval(WindowTimerInterval(kWriteBackTickMs));
+    Effect->setInterval(windowTimerInterval(kWriteBackTickMs));
     connect(Effect, &QTimer::timeout, this, &Form1::Effect_Timer);
 }
 
@@ -177,7 +177,7 @@ void Form1::Timer1_Timer() {
     if (!game) {
         return;
     }
-    QString line = FromAnsi(readChatLine(*game));
+    QString line = fromAnsi(readChatLine(*game));
     if (glimmerIsOn()) {
         line = AccentText(line, m_random);
     }
@@ -196,7 +196,7 @@ void Form1::Effect_Timer() {
     }
     const QString line = Text1->text();
     if (line.size() >= 1 && line.size() <= qsizetype(ChatLineLength)) {
-        writeChatLine(*game, ToAnsi(line));
+        writeChatLine(*game, toAnsi(line));
     }
 }
 

@@ -17,7 +17,7 @@ bool DragForm(QWidget* window);
 // The interval at which a window timer asked for `requested` milliseconds really runs: as the
 // platform's window timers do, anything under 10 ms runs at 10 ms.
 constexpr int kWindowTimerMinimumMs = 10;
-constexpr int WindowTimerInterval(int requested) {
+constexpr int windowTimerInterval(int requested) {
     return requested < kWindowTimerMinimumMs ? kWindowTimerMinimumMs : requested;
 }
 

@@ -27,7 +27,7 @@ QString modeSwitches(GameMode mode, const ServerSetup& s) {
 }
 } // namespace
 
-QString ServerArguments(GameMode mode, const ServerSetup& setup) {
+QString serverArguments(GameMode mode, const ServerSetup& setup) {
     QString text =
         QStringLiteral("-SERVER ") + setup.level + modeSwitches(mode, setup) + spySwitch(setup.spy);
     if (setup.localPlayersOn)
@@ -35,11 +35,11 @@ QString ServerArguments(GameMode mode, const ServerSetup& setup) {
     return text;
 }
 
-QString ClientArguments(const QString& address, bool spy) {
+QString clientArguments(const QString& address, bool spy) {
     return QStringLiteral("-CONNECT ") + address + spySwitch(spy);
 }
 
-QString DifficultySwitch(int button) {
+QString difficultySwitch(int button) {
     switch (button) {
     case 1:
         return QStringLiteral("-EASY");

@@ -14,7 +14,7 @@ struct ServerSetup {
     QString localPlayers;
 };
 
-QString ServerArguments(GameMode mode, const ServerSetup& setup);
-QString ClientArguments(const QString& address, bool spy);
+QString serverArguments(GameMode mode, const ServerSetup& setup);
+QString clientArguments(const QString& address, bool spy);
 // The difficulty switch for the selected button 1..3, empty for none.
-QString DifficultySwitch(int button);
+QString difficultySwitch(int button);

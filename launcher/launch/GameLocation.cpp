@@ -11,7 +11,7 @@ namespace {
 const QLatin1String kGameFile("jazz2.exe");
 
 // ASCII folding only, as a Windows file system compares these letters.
-bool SameAsciiLetters(QStringView a, QLatin1String b) {
+bool sameAsciiLetters(QStringView a, QLatin1String b) {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
@@ -25,17 +25,17 @@ bool SameAsciiLetters(QStringView a, QLatin1String b) {
 }
 
 // Folders of a Windows installation that never hold a game and are large.
-bool IsSystemFolder(QStringView name) {
+bool isSystemFolder(QStringView name) {
     for (const char* system :
          {"windows", "$recycle.bin", "system volume information", "recovery", "config.msi"}) {
-        if (SameAsciiLetters(name, QLatin1String(system)))
+        if (sameAsciiLetters(name, QLatin1String(system)))
             return true;
     }
     return false;
 }
 
 // Whether a game file named `name` is preferred to the one found so far, named `best`.
-bool Preferred(const QString& name, const QString& best) {
+bool preferred(const QString& name, const QString& best) {
     if (best.isEmpty())
         return true;
     if (best == kGameFile)
@@ -49,22 +49,22 @@ struct Pending {
 };
 } // namespace
 
-bool IsGameFileName(QStringView name) {
-    return SameAsciiLetters(name, kGameFile);
+bool isGameFileName(QStringView name) {
+    return sameAsciiLetters(name, kGameFile);
 }
 
-QString GameFileIn(const QString& folder) {
+QString gameFileIn(const QString& folder) {
     QString best;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         it.next();
-        if (IsGameFileName(it.fileName()) && Preferred(it.fileName(), best))
+        if (isGameFileName(it.fileName()) && preferred(it.fileName(), best))
             best = it.fileName();
     }
     return best.isEmpty() ? QString() : QDir(folder).filePath(best);
 }
 
-QString FindGameInPrefix(const QString& prefix, const GameSearchLimits& limits) {
+QString findGameInPrefix(const QString& prefix, const GameSearchLimits& limits) {
     // The drive folders themselves: drive_c first, then the others in name order.
     QStringList drives = QDir(prefix).entryList({QStringLiteral("drive_*")},
                                                 QDir::Dirs | QDir::NoSymLinks, QDir::Name);
@@ -91,9 +91,9 @@ QString FindGameInPrefix(const QString& prefix, const GameSearchLimits& limits) 
                     continue;
                 const QString name = entry.fileName();
                 if (entry.isDir()) {
-                    if (folder.depth < limits.depth && !IsSystemFolder(name))
+                    if (folder.depth < limits.depth && !isSystemFolder(name))
                         below << entry.filePath();
-                } else if (IsGameFileName(name) && Preferred(name, found)) {
+                } else if (isGameFileName(name) && preferred(name, found)) {
                     found = name;
                 }
             }

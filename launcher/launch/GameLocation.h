@@ -5,11 +5,11 @@
 #include <QStringView>
 
 // Whether a file name is the game's, its ASCII letters in any case.
-bool IsGameFileName(QStringView name);
+bool isGameFileName(QStringView name);
 
 // The path of the game file in the folder; the exact "jazz2.exe" wins over other spellings,
 // which are otherwise taken in name order. Empty when the folder holds none.
-QString GameFileIn(const QString& folder);
+QString gameFileIn(const QString& folder);
 
 // How far the search of a Wine prefix goes: folders are looked into down to `depth` below a
 // drive folder, and no more than `folders` in all.
@@ -21,4 +21,4 @@ struct GameSearchLimits {
 // Looks for the game in the prefix's drive folders, drive_c first, shallow folders before deep
 // ones. System folders (such as windows) are skipped and links are not followed. The first
 // find ends it; empty when there is none within the limits.
-QString FindGameInPrefix(const QString& prefix, const GameSearchLimits& limits = {});
+QString findGameInPrefix(const QString& prefix, const GameSearchLimits& limits = {});

@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-QStringList ArgumentPieces(const QString& argumentText) {
+QStringList argumentPieces(const QString& argumentText) {
     return argumentText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-QString GameExecutablePath() {
+QString gameExecutablePath() {
     const QString folder = LauncherSettings::gameDirectory();
-    if (const QString file = GameFileIn(folder); !file.isEmpty())
+    if (const QString file = gameFileIn(folder); !file.isEmpty())
         return file;
 #ifndef Q_OS_WIN
     if (!LauncherSettings::gameDirectorySet()) {
@@ -25,7 +25,7 @@ QString GameExecutablePath() {
         const QString prefix = LauncherSettings::winePrefix();
         if (prefix != foundPrefix || !QFileInfo(found).isFile()) {
             foundPrefix = prefix;
-            found = FindGameInPrefix(prefix);
+            found = findGameInPrefix(prefix);
         }
         if (!found.isEmpty())
             return found;
@@ -57,14 +57,14 @@ bool ProcessGameStarter::start(const QString& program, const QString& argumentTe
 #endif
     if (runner.isEmpty()) {
         process.setProgram(program);
-        process.setArguments(ArgumentPieces(argumentText));
+        process.setArguments(argumentPieces(argumentText));
     } else {
         // A runner starts even when the game is missing and cannot tell us so; the missing
         // file is the start failure the player must see.
         if (!QFileInfo(program).isFile())
             return false;
         process.setProgram(runner);
-        process.setArguments(QStringList{program} + ArgumentPieces(argumentText));
+        process.setArguments(QStringList{program} + argumentPieces(argumentText));
     }
 #ifndef Q_OS_WIN
     // The game runs in the prefix whose registry the launcher fixed and where it found the game,

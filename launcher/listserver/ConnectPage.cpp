@@ -33,12 +33,12 @@ constexpr qsizetype kMaxReplyLength = 4 * 1024 * 1024;
 // The most lines of a reply that are read, the design's largest list.
 constexpr int kMaxReplyLines = 26623;
 
-int SelectedRow(const QListWidget* list) {
+int selectedRow(const QListWidget* list) {
     const QList<QListWidgetItem*> selected = list->selectedItems();
     return selected.isEmpty() ? -1 : list->row(selected.front());
 }
 
-bool IsMouseEvent(const QEvent* event) {
+bool isMouseEvent(const QEvent* event) {
     const auto type = event->type();
     return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
            type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
@@ -47,9 +47,9 @@ bool IsMouseEvent(const QEvent* event) {
 // A press, release or drag where the column has no row would clear its selection, which the
 // click handling would pass on to all five columns and to the address box; such a click
 // selects no row and so changes nothing.
-bool IsMouseOnNoRow(const QListWidget* list, const QEvent* event) {
+bool isMouseOnNoRow(const QListWidget* list, const QEvent* event) {
     const auto type = event->type();
-    if (!IsMouseEvent(event))
+    if (!isMouseEvent(event))
         return false;
     const auto* mouse = static_cast<const QMouseEvent*>(event);
     if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton)
@@ -127,7 +127,7 @@ ConnectPage::ConnectPage(Winsock& listConnection, QWidget* parent)
         [this](QObject* watched, QEvent* event) {
             // Only the mouse matters here; other events also come while the window is being
             // taken down, when its lists may no longer be there.
-            if (!IsMouseEvent(event))
+            if (!isMouseEvent(event))
                 return false;
             for (int k = 0; k < 6; ++k) {
                 QListWidget* list = lstServerList[k];
@@ -135,7 +135,7 @@ ConnectPage::ConnectPage(Winsock& listConnection, QWidget* parent)
                     continue;
                 if (event->type() == QEvent::MouseMove)
                     lstServerList_MouseMove(k);
-                return IsMouseOnNoRow(list, event);
+                return isMouseOnNoRow(list, event);
             }
             return false;
         },
@@ -156,23 +156,23 @@ ConnectPage::ConnectPage(Winsock& listConnection, QWidget* parent)
     }
 }
 
-void ConnectPage::ClearServerLists() {
+void ConnectPage::clearServerLists() {
     // Emptying the lists drops their selection, which is no click: the address box keeps
     // what the player clicked or typed.
-    const bool wasFilling = fillingLists_;
-    fillingLists_ = true;
+    const bool wasFilling = m_fillingLists;
+    m_fillingLists = true;
     for (QListWidget* list : lstServerList)
         list->clear();
-    fillingLists_ = wasFilling;
+    m_fillingLists = wasFilling;
 }
 
 void ConnectPage::FetchServerList() {
-    ClearServerLists();
-    // The reply is gathered in replyBuffer_, not in the text box: a text box lays out and
+    clearServerLists();
+    // The reply is gathered in m_replyBuffer, not in the text box: a text box lays out and
     // reworks its text on every append, which a long reply makes slow, and it changes line
     // breaks and NUL characters. The box stays empty.
-    replyBuffer_.clear();
-    replyBuffer_.squeeze();
+    m_replyBuffer.clear();
+    m_replyBuffer.squeeze();
     txtCurrentServer->clear();
     Winsock1->Close();
     Winsock1->Connect(LauncherSettings::primaryListServer(), kListPort);
@@ -180,15 +180,15 @@ void ConnectPage::FetchServerList() {
 
 void ConnectPage::Winsock1_DataArrival(qint32) {
     const QString data = Winsock1->GetData();
-    if (replyBuffer_.size() + data.size() <= kMaxReplyLength) {
-        replyBuffer_ += data;
+    if (m_replyBuffer.size() + data.size() <= kMaxReplyLength) {
+        m_replyBuffer += data;
         return;
     }
     // Too long for any real list: end the fetch and show the complete lines received.
-    replyBuffer_ += QStringView(data).left(kMaxReplyLength - replyBuffer_.size());
+    m_replyBuffer += QStringView(data).left(kMaxReplyLength - m_replyBuffer.size());
     const qsizetype lastBreak =
-        qMax(replyBuffer_.lastIndexOf(u'\n'), replyBuffer_.lastIndexOf(u'\r'));
-    replyBuffer_.truncate(lastBreak < 0 ? 0 : lastBreak);
+        qMax(m_replyBuffer.lastIndexOf(u'\n'), m_replyBuffer.lastIndexOf(u'\r'));
+    m_replyBuffer.truncate(lastBreak < 0 ? 0 : lastBreak);
     Winsock1->Close();
     ParseServerList();
 }
@@ -198,9 +198,9 @@ void ConnectPage::Winsock1_Close() {
 }
 
 void ConnectPage::ParseServerList() {
-    ClearServerLists();
+    clearServerLists();
     QList<QString> lines;
-    SplitText(replyBuffer_, lines, u"\r\n");
+    SplitText(m_replyBuffer, lines, u"\r\n");
     if (lines.size() > kMaxReplyLines)
         lines.resize(kMaxReplyLines);
     // The rows are gathered first and added to each column at once, which is much faster than
@@ -218,41 +218,41 @@ void ConnectPage::ParseServerList() {
         columns[4] << entry->uptime;
         columns[5] << entry->address;
     }
-    fillingLists_ = true;
+    m_fillingLists = true;
     for (int i = 0; i < 6; ++i)
         lstServerList[i]->addItems(columns[i]);
-    fillingLists_ = false;
+    m_fillingLists = false;
 }
 
 void ConnectPage::lstServerList_Click(int index) {
-    if (fillingLists_)
+    if (m_fillingLists)
         return;
-    if (!syncingLists_ && index < 5) {
+    if (!m_syncingLists && index < 5) {
         // A click on any column moves the selection of all five together.
-        syncingLists_ = true;
-        const int row = SelectedRow(lstServerList[index]);
+        m_syncingLists = true;
+        const int row = selectedRow(lstServerList[index]);
         for (int i = 0; i < 5; ++i)
             if (i != index)
-                SelectRow(lstServerList[i], row);
-        syncingLists_ = false;
+                selectRow(lstServerList[i], row);
+        m_syncingLists = false;
     }
-    const int row = SelectedRow(lstServerList[0]);
+    const int row = selectedRow(lstServerList[0]);
     const QListWidgetItem* address = row >= 0 ? lstServerList[5]->item(row) : nullptr;
     txtAddress->setText(address ? address->text() : QString());
 }
 
 void ConnectPage::lstServerList_MouseMove(int index) {
-    const int row = SelectedRow(lstServerList[index]);
+    const int row = selectedRow(lstServerList[index]);
     for (int i = 0; i < 5; ++i)
-        SelectRow(lstServerList[i], row);
+        selectRow(lstServerList[i], row);
 }
 
 void ConnectPage::lstServerList_DblClick(int) {
     Q_EMIT serverChosen();
 }
 
-void ConnectPage::SelectRow(QListWidget* list, int row) {
-    if (SelectedRow(list) == row)
+void ConnectPage::selectRow(QListWidget* list, int row) {
+    if (selectedRow(list) == row)
         return;
     if (row < 0 || row >= list->count())
         list->clearSelection();

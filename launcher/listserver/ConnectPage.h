@@ -24,7 +24,7 @@ public:
     QListWidget* lstServerList[6];
     QLineEdit* txtAddress;
     ToggleButton* chkOpen;
-    // Kept empty and never shown: a fetch's reply is gathered in replyBuffer_ instead.
+    // Kept empty and never shown: a fetch's reply is gathered in m_replyBuffer instead.
     QPlainTextEdit* txtCurrentServer;
 
     // Empties the columns and asks the primary list server for its list.
@@ -41,16 +41,16 @@ private:
     void Winsock1_DataArrival(qint32 bytesTotal);
     void Winsock1_Close();
     void ParseServerList();
-    void ClearServerLists();
+    void clearServerLists();
     void lstServerList_Click(int index);
     void lstServerList_MouseMove(int index);
     void lstServerList_DblClick(int index);
-    void SelectRow(QListWidget* list, int row);
+    void selectRow(QListWidget* list, int row);
     void chkTSF_Click();
     void cmdRefreshList_Click();
 
     Winsock* Winsock1;
-    QString replyBuffer_;
-    bool syncingLists_ = false;
-    bool fillingLists_ = false;
+    QString m_replyBuffer;
+    bool m_syncingLists = false;
+    bool m_fillingLists = false;
 };

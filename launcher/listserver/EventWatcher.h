@@ -9,11 +9,11 @@ class EventWatcher : public QObject {
 public:
     using Handler = std::function<bool(QObject*, QEvent*)>;
     EventWatcher(Handler handler, QObject* parent)
-        : QObject(parent), handler_(std::move(handler)) {}
+        : QObject(parent), m_handler(std::move(handler)) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override { return handler_(watched, event); }
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_handler(watched, event); }
 
 private:
-    Handler handler_;
+    Handler m_handler;
 };

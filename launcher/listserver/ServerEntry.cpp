@@ -7,13 +7,13 @@
 namespace {
 
 // Landmarks are counted from 1, with 0 for "not found", as the reply format is described.
-qsizetype Find(QStringView line, QStringView what) {
+qsizetype find(QStringView line, QStringView what) {
     return line.indexOf(what) + 1;
 }
 
 // The characters from start (from 1) on, at most length of them; nothing when the range cannot
 // exist (a start before the first character or a negative length).
-std::optional<QString> Mid(QStringView line, qsizetype start, qsizetype length) {
+std::optional<QString> mid(QStringView line, qsizetype start, qsizetype length) {
     if (start < 1 || length < 0)
         return std::nullopt;
     if (start > line.size())
@@ -53,7 +53,7 @@ constexpr QStringView kCaptureModeWord = u" Capture";
 
 } // namespace
 
-bool IsPlainHostAddress(QStringView address) {
+bool isPlainHostAddress(QStringView address) {
     if (address.isEmpty() || address.size() > 253)
         return false;
     for (QChar c : address) {
@@ -67,30 +67,30 @@ bool IsPlainHostAddress(QStringView address) {
 }
 
 std::optional<ServerEntry> AddServerEntry(QStringView line, bool tsfPressed) {
-    const qsizetype a = Find(line, u":");
-    const qsizetype b = Find(line, u"[");
-    const qsizetype d = Find(line, u"]");
+    const qsizetype a = find(line, u":");
+    const qsizetype b = find(line, u"[");
+    const qsizetype d = find(line, u"]");
     if (a == 0 || b == 0 || d == 0)
         return std::nullopt;
 
     ServerEntry entry;
     entry.address = line.left(a - 1).toString();
-    if (!IsPlainHostAddress(entry.address))
+    if (!isPlainHostAddress(entry.address))
         return std::nullopt;
-    const auto players = Mid(line, b - 1, d - b + 2);
+    const auto players = mid(line, b - 1, d - b + 2);
     const qsizetype rawNameLength = line.size() - d - 1;
     if (!players || rawNameLength < 0)
         return std::nullopt;
     entry.players = *players;
     const QStringView rawName = line.right(rawNameLength);
 
-    if (Find(line, u"public") == 0)
+    if (find(line, u"public") == 0)
         return std::nullopt;
 
     const TypeWord* found = nullptr;
     qsizetype w = 0;
     for (const TypeWord& t : kTypeWords) {
-        w = Find(line, t.word);
+        w = find(line, t.word);
         if (w != 0) {
             found = &t;
             break;
@@ -111,15 +111,15 @@ std::optional<ServerEntry> AddServerEntry(QStringView line, bool tsfPressed) {
         entry.version = QStringLiteral("BGATE");
     } else if (found) {
         entry.type = found->type.toString();
-        entry.version = *Mid(line, v, 6);
+        entry.version = *mid(line, v, 6);
     }
 
-    const bool tsfVersion = TrimBlanks(entry.version) == u"1.24";
+    const bool tsfVersion = trimBlanks(entry.version) == u"1.24";
     if (tsfVersion != tsfPressed)
         return std::nullopt;
 
     if (found && !listed) {
-        const auto uptime = Mid(line, v + 7, b - v - 8);
+        const auto uptime = mid(line, v + 7, b - v - 8);
         if (!uptime)
             return std::nullopt;
         entry.uptime = *uptime;
@@ -127,7 +127,7 @@ std::optional<ServerEntry> AddServerEntry(QStringView line, bool tsfPressed) {
 
     QString name = rawName.toString();
     name.remove(u'|');
-    entry.name = TrimBlanks(name);
+    entry.name = trimBlanks(name);
 
     if (entry.version == u"BGATE") {
         entry.players = QStringLiteral("[?\?/?\?]");

@@ -23,4 +23,4 @@ std::optional<ServerEntry> AddServerEntry(QStringView line, bool tsfPressed);
 // True for a plain host name or dotted IPv4 address: letters, digits, '.', '-' and '_', starting
 // with a letter or digit. A row's address goes onto the game's command line, so anything that
 // could read as a switch or a second argument is refused.
-bool IsPlainHostAddress(QStringView address);
+bool isPlainHostAddress(QStringView address);

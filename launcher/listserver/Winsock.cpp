@@ -25,7 +25,7 @@ struct WinsockError {
 
 constexpr WinsockError kConnectionReset{10054, "Connection reset by the peer"};
 
-WinsockError ToWinsockError(QAbstractSocket::SocketError error) {
+WinsockError toWinsockError(QAbstractSocket::SocketError error) {
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
         return {10061, "Connection is forcefully rejected"};
@@ -48,7 +48,7 @@ WinsockError ToWinsockError(QAbstractSocket::SocketError error) {
 
 } // namespace
 
-Winsock::Winsock(QObject* parent) : QObject(parent), m_localIP(FirstUsableIPv4) {}
+Winsock::Winsock(QObject* parent) : QObject(parent), m_localIP(firstUsableIPv4) {}
 
 Winsock::~Winsock() {
     dropSocket();
@@ -90,7 +90,7 @@ bool Winsock::SendData(quint16 value) {
 bool Winsock::SendData(const QString& text) {
     if (m_state != State::Connected)
         return false;
-    const QByteArray bytes = ToAnsi(text);
+    const QByteArray bytes = toAnsi(text);
     return m_socket->write(bytes) == bytes.size();
 }
 
@@ -225,6 +225,6 @@ void Winsock::onError(QTcpSocket* socket) {
     if (m_state != State::Connecting && m_state != State::Connected)
         return;
     m_state = State::Failed;
-    const WinsockError e = ToWinsockError(error);
+    const WinsockError e = toWinsockError(error);
     Q_EMIT Error(static_cast<qint16>(e.number), QString::fromLatin1(e.description));
 }

@@ -21,7 +21,7 @@ const QString frmUnList::kEndedText = QStringLiteral(
 namespace {
 
 // The Stop Server picture: a red octagon with a white bar.
-QPixmap StopPicture() {
+QPixmap stopPicture() {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -43,7 +43,7 @@ QPixmap StopPicture() {
 } // namespace
 
 frmUnList::frmUnList(Winsock& listing, QWidget* launcher)
-    : QDialog(launcher), listing_(listing), launcher_(launcher) {
+    : QDialog(launcher), m_listing(listing), m_launcher(launcher) {
     setObjectName(QStringLiteral("frmUnList"));
     setWindowTitle(QStringLiteral("Brindlegate Server Listed"));
     // A fixed dialog border with a title and no buttons or menu in it.
@@ -66,7 +66,7 @@ frmUnList::frmUnList(Winsock& listing, QWidget* launcher)
     cmdUnList = new QPushButton(QStringLiteral("&Stop Server"), this);
     cmdUnList->setObjectName(QStringLiteral("cmdUnList"));
     cmdUnList->setGeometry(48, 64, 225, 49);
-    cmdUnList->setIcon(StopPicture());
+    cmdUnList->setIcon(stopPicture());
     cmdUnList->setIconSize(QSize(32, 32));
     QPalette grey = cmdUnList->palette();
     grey.setColor(QPalette::Button, QColor(192, 192, 192));
@@ -74,20 +74,20 @@ frmUnList::frmUnList(Winsock& listing, QWidget* launcher)
     cmdUnList->setAutoFillBackground(true);
     connect(cmdUnList, &QPushButton::clicked, this, &frmUnList::cmdUnList_Click);
 
-    connect(&listing_, &Winsock::Closed, this, &frmUnList::ShowListingEnded);
-    connect(&listing_, &Winsock::Error, this, &frmUnList::ShowListingEnded);
+    connect(&m_listing, &Winsock::Closed, this, &frmUnList::showListingEnded);
+    connect(&m_listing, &Winsock::Error, this, &frmUnList::showListingEnded);
 }
 
 void frmUnList::cmdUnList_Click() {
-    listing_.Close();
+    m_listing.Close();
     hide();
-    if (launcher_) {
-        launcher_->activateWindow();
-        launcher_->setFocus();
+    if (m_launcher) {
+        m_launcher->activateWindow();
+        m_launcher->setFocus();
     }
 }
 
-void frmUnList::ShowListingEnded() {
+void frmUnList::showListingEnded() {
     if (isVisible())
         Label1->setText(kEndedText);
 }

@@ -32,8 +32,8 @@ private:
     void cmdUnList_Click();
     // The list server ended the listing from its side: the window must not go on saying
     // that the server is listed.
-    void ShowListingEnded();
+    void showListingEnded();
 
-    Winsock& listing_;
-    QWidget* launcher_;
+    Winsock& m_listing;
+    QWidget* m_launcher;
 };

@@ -2,7 +2,7 @@
 
 namespace {
 
-bool IsDelimiter(QChar c, QStringView delimiters) {
+bool isDelimiter(QChar c, QStringView delimiters) {
     // The sets used are one or two characters long, so a plain scan beats any lookup table.
     for (QChar d : delimiters)
         if (d == c)
@@ -18,14 +18,14 @@ qsizetype FindDelimiter(QStringView text, QStringView delimiters) {
         return at < 0 ? 0 : at + 1;
     }
     for (qsizetype i = 0; i < text.size(); ++i)
-        if (IsDelimiter(text[i], delimiters))
+        if (isDelimiter(text[i], delimiters))
             return i + 1;
     return 0;
 }
 
 qsizetype FindNonDelimiter(QStringView text, QStringView delimiters) {
     for (qsizetype i = 0; i < text.size(); ++i)
-        if (!IsDelimiter(text[i], delimiters))
+        if (!isDelimiter(text[i], delimiters))
             return i + 1;
     return 0;
 }
@@ -68,7 +68,7 @@ int SplitText(QStringView text, QList<QString>& pieces, QStringView delimiters) 
     return static_cast<int>(i + 1);
 }
 
-QString TrimBlanks(QStringView text) {
+QString trimBlanks(QStringView text) {
     qsizetype from = 0;
     qsizetype to = text.size();
     while (from < to && text[from] == u' ')

@@ -16,4 +16,4 @@ bool TakePiece(QStringView& remaining, QString& piece, QStringView delimiters);
 // doubles whenever it is full and is cut to the count at the end.
 int SplitText(QStringView text, QList<QString>& pieces, QStringView delimiters);
 // The text without the blanks at either end (blanks only, unlike QString::trimmed).
-QString TrimBlanks(QStringView text);
+QString trimBlanks(QStringView text);

@@ -4,7 +4,7 @@
 
 #include "text/CodePage.h"
 
-QString ModeWord(int gameMode) {
+QString modeWord(int gameMode) {
     switch (gameMode) {
     case 0:
         return QStringLiteral(" Race");
@@ -21,15 +21,15 @@ QString ModeWord(int gameMode) {
     }
 }
 
-QString ListingName(const QString& serverName, int gameMode) {
-    return TrimBlanks(serverName.left(22).leftJustified(22, u' ') + ModeWord(gameMode));
+QString listingName(const QString& serverName, int gameMode) {
+    return trimBlanks(serverName.left(22).leftJustified(22, u' ') + modeWord(gameMode));
 }
 
-QByteArray ListingRecord(const QString& listingName) {
+QByteArray listingRecord(const QString& listingName) {
     QByteArray record;
     record.append(char(kListingMagic & 0xff));
     record.append(char(kListingMagic >> 8));
-    record.append(ToAnsi(listingName));
+    record.append(toAnsi(listingName));
     record.append(char(0));
     record.append(QByteArray(66, '\0'));
     return record;

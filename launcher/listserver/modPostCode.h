@@ -6,15 +6,15 @@
 
 // The mode word appended to the server name for game mode 0..4 (Race, Coop, Battle, Capture,
 // Treasure); nothing for any other value (no mode selected).
-QString ModeWord(int gameMode);
+QString modeWord(int gameMode);
 
 // The first 22 characters of the server name, padded with blanks to 22, then the mode word, with
 // leading and trailing blanks stripped: at most 31 characters.
-QString ListingName(const QString& serverName, int gameMode);
+QString listingName(const QString& serverName, int gameMode);
 
 // The record as it goes on the wire: 10052 as two bytes (least significant first), the name in
 // Windows-1252, one zero byte and 66 zero bytes.
-QByteArray ListingRecord(const QString& listingName);
+QByteArray listingRecord(const QString& listingName);
 
 inline constexpr quint16 kListingMagic = 10052;
 inline constexpr quint16 kListPort = 10057;

@@ -198,13 +198,13 @@ QString WineRegFile::unescape(QByteArrayView text, int& pos, char close) {
 bool WineRegFile::parse(const QByteArray& bytes) {
     if (!bytes.startsWith(signature))
         return false;
-    bytes_ = bytes;
-    win64_ = false;
+    m_bytes = bytes;
+    m_win64 = false;
     index();
-    const qsizetype headerEnd = sections_.isEmpty() ? bytes_.size() : sections_.first().header;
-    for (qsizetype p = 0; p < headerEnd; p = lineEnd(bytes_, p)) {
-        if (bytes_.mid(p, 11) == "#arch=win64")
-            win64_ = true;
+    const qsizetype headerEnd = m_sections.isEmpty() ? m_bytes.size() : m_sections.first().header;
+    for (qsizetype p = 0; p < headerEnd; p = lineEnd(m_bytes, p)) {
+        if (m_bytes.mid(p, 11) == "#arch=win64")
+            m_win64 = true;
     }
     return true;
 }
@@ -236,26 +236,26 @@ bool WineRegFile::parseExport(const QByteArray& bytes) {
 }
 
 void WineRegFile::index() {
-    sections_.clear();
-    for (qsizetype p = 0; p < bytes_.size(); p = lineEnd(bytes_, p)) {
-        if (bytes_[p] != '[')
+    m_sections.clear();
+    for (qsizetype p = 0; p < m_bytes.size(); p = lineEnd(m_bytes, p)) {
+        if (m_bytes[p] != '[')
             continue;
-        const qsizetype end = lineEnd(bytes_, p);
-        const QByteArrayView line(bytes_.constData() + p, end - p);
+        const qsizetype end = lineEnd(m_bytes, p);
+        const QByteArrayView line(m_bytes.constData() + p, end - p);
         int pos = 1;
         const QString path = unescape(line, pos, ']');
         if (pos < 0)
             continue; // not a key line; it stays part of the key above
-        if (!sections_.isEmpty())
-            sections_.last().end = p;
-        sections_.append(Section{path, fold(path), p, p + pos - 1, end, bytes_.size()});
+        if (!m_sections.isEmpty())
+            m_sections.last().end = p;
+        m_sections.append(Section{path, fold(path), p, p + pos - 1, end, m_bytes.size()});
     }
 }
 
 int WineRegFile::findSection(const QString& path) const {
     const QString folded = fold(path);
-    for (int i = 0; i < sections_.size(); ++i) {
-        if (sections_[i].folded == folded)
+    for (int i = 0; i < m_sections.size(); ++i) {
+        if (m_sections[i].folded == folded)
             return i;
     }
     return -1;
@@ -263,7 +263,7 @@ int WineRegFile::findSection(const QString& path) const {
 
 bool WineRegFile::hasKey(const QString& path) const {
     const QString below = fold(path) + u'\\';
-    for (const Section& s : sections_) {
+    for (const Section& s : m_sections) {
         if (s.folded.size() + 1 == below.size() ? below.startsWith(s.folded)
                                                 : s.folded.startsWith(below))
             return true;
@@ -275,15 +275,15 @@ QList<WineRegFile::ValueLine> WineRegFile::valueLines(const Section& section) co
     QList<ValueLine> lines;
     qsizetype p = section.headerEnd;
     while (p < section.end) {
-        qsizetype end = lineEnd(bytes_, p);
-        const char first = bytes_[p];
+        qsizetype end = lineEnd(m_bytes, p);
+        const char first = m_bytes[p];
         if (first != '"' && first != '@') {
             p = end;
             continue;
         }
         ValueLine line;
         line.begin = p;
-        QByteArray text = bytes_.mid(p, end - p).trimmed();
+        QByteArray text = m_bytes.mid(p, end - p).trimmed();
         int pos = 1;
         if (first == '"') {
             line.name = unescape(text, pos, '"');
@@ -296,8 +296,8 @@ QList<WineRegFile::ValueLine> WineRegFile::valueLines(const Section& section) co
         // Long hex data goes on over lines that end in a backslash.
         while (data.endsWith('\\') && end < section.end) {
             data.chop(1);
-            const qsizetype next = lineEnd(bytes_, end);
-            data += bytes_.mid(end, next - end).trimmed();
+            const qsizetype next = lineEnd(m_bytes, end);
+            data += m_bytes.mid(end, next - end).trimmed();
             end = next;
         }
         line.end = end;
@@ -316,7 +316,7 @@ std::optional<WineRegFile::Value> WineRegFile::value(const QString& path,
     if (s < 0)
         return std::nullopt;
     const QString folded = fold(name);
-    for (const ValueLine& line : valueLines(sections_[s])) {
+    for (const ValueLine& line : valueLines(m_sections[s])) {
         if (fold(line.name) == folded)
             return decode(line.data);
     }
@@ -400,7 +400,7 @@ QString WineRegFile::spelled(const QString& path) const {
     for (qsizetype k = 0; k < pieces.size(); ++k) {
         result.append(pieces[k]);
         const QString prefix = fold(result.join(u'\\'));
-        for (const Section& s : sections_) {
+        for (const Section& s : m_sections) {
             if (s.folded == prefix || s.folded.startsWith(prefix + u'\\')) {
                 result[k] = s.path.split(u'\\').value(k, pieces[k]);
                 break;
@@ -411,26 +411,26 @@ QString WineRegFile::spelled(const QString& path) const {
 }
 
 void WineRegFile::stamp(int section, qint64 unixSeconds, quint64 fileTime) {
-    const Section s = sections_[section];
-    const qsizetype timeEnd = lineEnd(bytes_, s.headerEnd);
-    if (bytes_.mid(s.headerEnd, 6) == "#time=") {
-        const qsizetype keep = bytes_[timeEnd - 1] == '\n' ? 1 : 0;
-        bytes_.replace(s.headerEnd, timeEnd - s.headerEnd - keep,
-                       "#time=" + QByteArray::number(fileTime, 16));
+    const Section s = m_sections[section];
+    const qsizetype timeEnd = lineEnd(m_bytes, s.headerEnd);
+    if (m_bytes.mid(s.headerEnd, 6) == "#time=") {
+        const qsizetype keep = m_bytes[timeEnd - 1] == '\n' ? 1 : 0;
+        m_bytes.replace(s.headerEnd, timeEnd - s.headerEnd - keep,
+                        "#time=" + QByteArray::number(fileTime, 16));
     }
-    const qsizetype keep = bytes_[s.headerEnd - 1] == '\n' ? 1 : 0;
-    bytes_.replace(s.headerClose + 1, s.headerEnd - keep - (s.headerClose + 1),
-                   " " + QByteArray::number(unixSeconds));
+    const qsizetype keep = m_bytes[s.headerEnd - 1] == '\n' ? 1 : 0;
+    m_bytes.replace(s.headerClose + 1, s.headerEnd - keep - (s.headerClose + 1),
+                    " " + QByteArray::number(unixSeconds));
     index();
 }
 
 void WineRegFile::addKey(const QString& path, qint64 unixSeconds, quint64 fileTime) {
     if (findSection(path) >= 0)
         return;
-    if (!bytes_.endsWith('\n'))
-        bytes_ += '\n';
-    bytes_ += "\n[" + escape(spelled(path), '[', ']') + "] " + QByteArray::number(unixSeconds) +
-              "\n#time=" + QByteArray::number(fileTime, 16) + "\n";
+    if (!m_bytes.endsWith('\n'))
+        m_bytes += '\n';
+    m_bytes += "\n[" + escape(spelled(path), '[', ']') + "] " + QByteArray::number(unixSeconds) +
+               "\n#time=" + QByteArray::number(fileTime, 16) + "\n";
     index();
 }
 
@@ -441,25 +441,25 @@ void WineRegFile::setValue(const QString& path, const QString& name, const Value
     QByteArray line = encode(name, value);
     const QString folded = fold(name);
     bool replaced = false;
-    for (const ValueLine& old : valueLines(sections_[s])) {
+    for (const ValueLine& old : valueLines(m_sections[s])) {
         if (fold(old.name) == folded) {
             // The value keeps the spelling of its name, as the registry does.
             line = encode(old.name, value);
-            bytes_.replace(old.begin, old.end - old.begin, line);
+            m_bytes.replace(old.begin, old.end - old.begin, line);
             replaced = true;
             break;
         }
     }
     if (!replaced) {
         // After the key's last line, before the blank line that ends it.
-        const Section& section = sections_[s];
+        const Section& section = m_sections[s];
         qsizetype at = section.end;
-        if (at > section.headerEnd && at < bytes_.size() && bytes_[at - 1] == '\n' &&
-            bytes_[at - 2] == '\n')
+        if (at > section.headerEnd && at < m_bytes.size() && m_bytes[at - 1] == '\n' &&
+            m_bytes[at - 2] == '\n')
             --at;
-        if (at > 0 && bytes_[at - 1] != '\n')
-            bytes_.insert(at++, '\n');
-        bytes_.insert(at, line);
+        if (at > 0 && m_bytes[at - 1] != '\n')
+            m_bytes.insert(at++, '\n');
+        m_bytes.insert(at, line);
     }
     index();
     stamp(s, unixSeconds, fileTime);

@@ -23,7 +23,7 @@ public:
     // Takes what "wine reg export" writes of one root's keys (UTF-16, "Windows Registry Editor
     // Version 5.00", key names unescaped after the root's name); keys are then relative to it.
     bool parseExport(const QByteArray& bytes);
-    const QByteArray& bytes() const { return bytes_; }
+    const QByteArray& bytes() const { return m_bytes; }
 
     // Key paths are relative to the file's root, pieces joined by single backslashes, and
     // matched without regard to case; a key also exists when only keys below it are written.
@@ -36,7 +36,7 @@ public:
     void setValue(const QString& path, const QString& name, const Value& value, qint64 unixSeconds,
                   quint64 fileTime);
 
-    bool isWin64() const { return win64_; }
+    bool isWin64() const { return m_win64; }
 
     // Wine's escaping of a string between the given delimiters, and its reverse.
     static QByteArray escape(const QString& text, char open, char close);
@@ -66,9 +66,9 @@ private:
     static std::optional<Value> decode(const QByteArray& data);
     static QByteArray encode(const QString& name, const Value& value);
 
-    QByteArray bytes_;
-    QList<Section> sections_;
-    bool win64_ = false;
+    QByteArray m_bytes;
+    QList<Section> m_sections;
+    bool m_win64 = false;
 };
 
 } // namespace reg

@@ -23,7 +23,7 @@ bool isStringKind(std::uint32_t kind) {
 }
 
 QString fromAnsi(const char* data, std::size_t count) {
-    return FromAnsi(QByteArrayView(data, static_cast<qsizetype>(count)));
+    return fromAnsi(QByteArrayView(data, static_cast<qsizetype>(count)));
 }
 
 QString fromUtf16(const QByteArray& data) {
@@ -53,7 +53,7 @@ QString keyPathOf(const std::string& path) {
 
 } // namespace
 
-WineRegistry::WineRegistry(QString prefix) : prefix_(std::move(prefix)) {}
+WineRegistry::WineRegistry(QString prefix) : m_prefix(std::move(prefix)) {}
 
 QString WineRegistry::filePathIn(const QString& prefix, Root root) {
     return prefix + (root == Root::CurrentUser ? QStringLiteral("/user.reg")
@@ -61,7 +61,7 @@ QString WineRegistry::filePathIn(const QString& prefix, Root root) {
 }
 
 QString WineRegistry::filePath(Root root) const {
-    return filePathIn(prefix_, root);
+    return filePathIn(m_prefix, root);
 }
 
 QString WineRegistry::keyInFile(Root root, const QString& path, bool win64) {
@@ -75,11 +75,11 @@ QString WineRegistry::keyInFile(Root root, const QString& path, bool win64) {
 }
 
 bool WineRegistry::serverRunning() const {
-    return serverCheck_ ? serverCheck_(prefix_) : wineServerRunning(prefix_);
+    return m_serverCheck ? m_serverCheck(m_prefix) : wineServerRunning(m_prefix);
 }
 
 bool WineRegistry::load(Root root, WineRegFile& file, bool fresh) {
-    Parsed& parsed = parsed_[root == Root::CurrentUser ? 0 : 1];
+    Parsed& parsed = m_parsed[root == Root::CurrentUser ? 0 : 1];
     const QFileInfo info(filePath(root));
     const QDateTime modified = info.lastModified();
     if (!fresh && parsed.size >= 0 && info.exists() && parsed.size == info.size() &&
@@ -98,7 +98,7 @@ bool WineRegistry::load(Root root, WineRegFile& file, bool fresh) {
 bool WineRegistry::save(Root root, const WineRegFile& file) {
     // QSaveFile writes a temporary file beside the old one, syncs it to disk and renames it
     // over the old one, so the prefix never holds a half-written registry.
-    parsed_[root == Root::CurrentUser ? 0 : 1].size = -1; // parse what was written, not the copy
+    m_parsed[root == Root::CurrentUser ? 0 : 1].size = -1; // parse what was written, not the copy
     QSaveFile f(filePath(root));
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -127,8 +127,8 @@ bool WineRegistry::snapshot(Root root, const QString& path, WineRegFile& file) {
     const QString rootName =
         root == Root::CurrentUser ? QStringLiteral("HKCU") : QStringLiteral("HKLM");
     const QString id = rootName + u'\\' + top.toCaseFolded();
-    auto it = snapshots_.find(id);
-    if (it == snapshots_.end()) {
+    auto it = m_snapshots.find(id);
+    if (it == m_snapshots.end()) {
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("export.reg"));
         WineRegFile taken;
@@ -139,14 +139,14 @@ bool WineRegistry::snapshot(Root root, const QString& path, WineRegFile& file) {
                      QStringLiteral("/reg:32")}) ||
             !f.open(QIODevice::ReadOnly) || !taken.parseExport(f.readAll()))
             taken.parse("WINE REGISTRY Version 2\n");
-        it = snapshots_.emplace(id, taken).first;
+        it = m_snapshots.emplace(id, taken).first;
     }
     file = it->second;
     return true;
 }
 
 bool WineRegistry::exists() const {
-    return QFileInfo(prefix_).isDir();
+    return QFileInfo(m_prefix).isDir();
 }
 
 Key WineRegistry::openKey(Root root, const std::string& path, std::uint32_t rights) {
@@ -156,8 +156,8 @@ Key WineRegistry::openKey(Root root, const std::string& path, std::uint32_t righ
     if ((rights & (SetValue | CreateSubKey | CreateLink)) && !serverRunning() &&
         !QFileInfo(filePath(root)).isWritable())
         return 0;
-    const Key key = next_++;
-    open_.emplace(key, std::move(open));
+    const Key key = m_next++;
+    m_open.emplace(key, std::move(open));
     return key;
 }
 
@@ -183,15 +183,15 @@ Key WineRegistry::createKey(Root root, const std::string& path) {
             }
         }
     }
-    const Key key = next_++;
-    open_.emplace(key, std::move(open));
+    const Key key = m_next++;
+    m_open.emplace(key, std::move(open));
     return key;
 }
 
 bool WineRegistry::queryValue(Key key, const std::string& name, std::uint32_t& kind, char* buffer,
                               std::size_t capacity, std::size_t& count) {
-    const auto it = open_.find(key);
-    if (it == open_.end())
+    const auto it = m_open.find(key);
+    if (it == m_open.end())
         return false;
     const Open& open = it->second;
     const auto value = open.file.value(open.inFile, fromAnsi(name.data(), name.size()));
@@ -199,7 +199,7 @@ bool WineRegistry::queryValue(Key key, const std::string& name, std::uint32_t& k
         return false;
     // String kinds come back in the 8-bit code page, as the 8-bit registry calls give them.
     const QByteArray bytes =
-        isStringKind(value->kind) ? ToAnsi(fromUtf16(value->data)) : value->data;
+        isStringKind(value->kind) ? toAnsi(fromUtf16(value->data)) : value->data;
     if (static_cast<std::size_t>(bytes.size()) > capacity)
         return false;
     kind = value->kind;
@@ -210,8 +210,8 @@ bool WineRegistry::queryValue(Key key, const std::string& name, std::uint32_t& k
 
 bool WineRegistry::setValue(Key key, const std::string& name, std::uint32_t kind, const char* data,
                             std::size_t count) {
-    const auto it = open_.find(key);
-    if (it == open_.end())
+    const auto it = m_open.find(key);
+    if (it == m_open.end())
         return false;
     Open& open = it->second;
     const QString valueName = fromAnsi(name.data(), name.size());
@@ -242,7 +242,7 @@ bool WineRegistry::setValue(Key key, const std::string& name, std::uint32_t kind
 }
 
 void WineRegistry::closeKey(Key key) {
-    open_.erase(key);
+    m_open.erase(key);
 }
 
 bool WineRegistry::regAdd(Root root, const QString& path, const QString* name, std::uint32_t kind,
@@ -261,19 +261,19 @@ bool WineRegistry::regAdd(Root root, const QString& path, const QString* name, s
     args << QStringLiteral("/f") << QStringLiteral("/reg:32");
 
     // What the server holds has changed; read it afresh.
-    snapshots_.clear();
+    m_snapshots.clear();
     return runReg(args);
 }
 
 bool WineRegistry::runReg(const QStringList& args) const {
     QProcess reg;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WINEPREFIX"), prefix_);
+    env.insert(QStringLiteral("WINEPREFIX"), m_prefix);
     env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
     reg.setProcessEnvironment(env);
     reg.setProcessChannelMode(QProcess::MergedChannels);
     reg.setStandardInputFile(QProcess::nullDevice());
-    reg.start(wine_, QStringList{QStringLiteral("reg")} + args);
+    reg.start(m_wine, QStringList{QStringLiteral("reg")} + args);
     if (!reg.waitForStarted(10000))
         return false;
     if (!reg.waitForFinished(60000)) {

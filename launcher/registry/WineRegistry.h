@@ -27,12 +27,12 @@ public:
     void closeKey(Key key) override;
     bool exists() const override;
 
-    const QString& prefix() const { return prefix_; }
+    const QString& prefix() const { return m_prefix; }
     // The program that runs Wine's reg tool while a wineserver runs ("wine" from PATH).
-    void setWineProgram(const QString& program) { wine_ = program; }
+    void setWineProgram(const QString& program) { m_wine = program; }
     // Tests decide whether a wineserver counts as running.
     void setServerCheck(std::function<bool(const QString&)> check) {
-        serverCheck_ = std::move(check);
+        m_serverCheck = std::move(check);
     }
 
     // Path of the file of a root and the path of a key in it.
@@ -61,18 +61,18 @@ private:
                 const QString& text);
     bool serverRunning() const;
 
-    QString prefix_;
-    QString wine_ = QStringLiteral("wine");
-    std::function<bool(const QString&)> serverCheck_;
+    QString m_prefix;
+    QString m_wine = QStringLiteral("wine");
+    std::function<bool(const QString&)> m_serverCheck;
     struct Parsed {
         QDateTime modified;
         qint64 size = -1;
         WineRegFile file;
     };
-    Parsed parsed_[2];
-    std::map<QString, WineRegFile> snapshots_; // by root and the first two pieces of a path
-    std::map<Key, Open> open_;
-    Key next_ = 1;
+    Parsed m_parsed[2];
+    std::map<QString, WineRegFile> m_snapshots; // by root and the first two pieces of a path
+    std::map<Key, Open> m_open;
+    Key m_next = 1;
 };
 
 } // namespace reg

@@ -20,8 +20,8 @@ const char* const modAltReg::holidayHareKey =
     "SOFTWARE\\Epic MegaGames\\Jazz Jackrabbit 2 Holiday Hare '98\\1.23\\List Servers";
 
 modAltReg::modAltReg(Registry& registry, std::string primaryHost, std::string secondaryHost)
-    : registry_(registry), primaryHost_(std::move(primaryHost)),
-      secondaryHost_(std::move(secondaryHost)) {}
+    : m_registry(registry), m_primaryHost(std::move(primaryHost)),
+      m_secondaryHost(std::move(secondaryHost)) {}
 
 std::string modAltReg::gameKey(const std::string& version) {
     return gameRoot + version + "\\Game";
@@ -34,9 +34,9 @@ std::string modAltReg::standardEditionKey(const std::string& version) {
 std::string modAltReg::CheckGameRegistry() {
     std::string name;
     for (const char* version : versions) {
-        gameVersion_ = version;
+        m_gameVersion = version;
         name.clear();
-        ReadRegistryString(Root::CurrentUser, gameKey(gameVersion_), "NetServerName", name);
+        ReadRegistryString(Root::CurrentUser, gameKey(m_gameVersion), "NetServerName", name);
         if (!name.empty())
             break;
     }
@@ -44,55 +44,55 @@ std::string modAltReg::CheckGameRegistry() {
     // entries checked and rewritten are the ones the game reads.
     if (name.empty()) {
         for (const char* version : versions) {
-            gameVersion_ = version;
-            if (KeyExists(Root::LocalMachine, standardEditionKey(gameVersion_)) ||
-                KeyExists(Root::CurrentUser, gameKey(gameVersion_)))
+            m_gameVersion = version;
+            if (keyExists(Root::LocalMachine, standardEditionKey(m_gameVersion)) ||
+                keyExists(Root::CurrentUser, gameKey(m_gameVersion)))
                 break;
         }
     }
     name = trimBlanks(name.substr(0, serverNameLength));
 
-    entries_ = {};
-    const std::string standard = standardEditionKey(gameVersion_);
-    ReadRegistryString(Root::LocalMachine, standard, "000", entries_.standard000);
-    ReadRegistryString(Root::LocalMachine, standard, "001", entries_.standard001);
-    ReadRegistryString(Root::LocalMachine, holidayHareKey, "000", entries_.holidayHare000);
-    ReadRegistryString(Root::LocalMachine, holidayHareKey, "001", entries_.holidayHare001);
-    outdated_ = listServerEntriesOutdated(entries_, primaryHost_, secondaryHost_);
+    m_entries = {};
+    const std::string standard = standardEditionKey(m_gameVersion);
+    ReadRegistryString(Root::LocalMachine, standard, "000", m_entries.standard000);
+    ReadRegistryString(Root::LocalMachine, standard, "001", m_entries.standard001);
+    ReadRegistryString(Root::LocalMachine, holidayHareKey, "000", m_entries.holidayHare000);
+    ReadRegistryString(Root::LocalMachine, holidayHareKey, "001", m_entries.holidayHare001);
+    m_outdated = listServerEntriesOutdated(m_entries, m_primaryHost, m_secondaryHost);
     return name;
 }
 
 void modAltReg::UpdateListServerEntries() {
-    const std::string standard = standardEditionKey(gameVersion_);
-    std::string secondary = secondaryHost_;
-    std::string primary = primaryHost_;
+    const std::string standard = standardEditionKey(m_gameVersion);
+    std::string secondary = m_secondaryHost;
+    std::string primary = m_primaryHost;
     WriteRegistryString(Root::LocalMachine, standard, "000", secondary);
     WriteRegistryString(Root::LocalMachine, standard, "001", primary);
-    secondary = secondaryHost_;
-    primary = primaryHost_;
+    secondary = m_secondaryHost;
+    primary = m_primaryHost;
     WriteRegistryString(Root::LocalMachine, holidayHareKey, "000", secondary);
     WriteRegistryString(Root::LocalMachine, holidayHareKey, "001", primary);
 }
 
-bool modAltReg::KeyExists(Root root, const std::string& keyPath) {
+bool modAltReg::keyExists(Root root, const std::string& keyPath) {
     // Reading rights only: a machine key that a player may not write still exists.
-    const Key key = registry_.openKey(root, keyPath, QueryValue);
+    const Key key = m_registry.openKey(root, keyPath, QueryValue);
     if (!key)
         return false;
-    registry_.closeKey(key);
+    m_registry.closeKey(key);
     return true;
 }
 
 bool modAltReg::ReadRegistryString(Root root, const std::string& keyPath,
                                    const std::string& valueName, std::string& result) {
-    const Key key = registry_.openKey(root, keyPath, keyRights);
+    const Key key = m_registry.openKey(root, keyPath, keyRights);
     if (!key)
         return false;
     char buffer[bufferSize];
     std::uint32_t kind = KindNone;
     std::size_t count = 0;
-    const bool read = registry_.queryValue(key, valueName, kind, buffer, sizeof buffer, count);
-    registry_.closeKey(key);
+    const bool read = m_registry.queryValue(key, valueName, kind, buffer, sizeof buffer, count);
+    m_registry.closeKey(key);
     // The launcher reads only string values; any other kind (a damaged or foreign value) would
     // put raw bytes into a text, so it counts as not read.
     if (!read || (kind != KindString && kind != KindExpandString))
@@ -105,17 +105,17 @@ bool modAltReg::ReadRegistryString(Root root, const std::string& keyPath,
 
 bool modAltReg::WriteRegistryString(Root root, const std::string& keyPath,
                                     const std::string& valueName, std::string& valueText) {
-    Key key = registry_.openKey(root, keyPath, keyRights);
+    Key key = m_registry.openKey(root, keyPath, keyRights);
     if (!key)
-        key = registry_.createKey(root, keyPath);
+        key = m_registry.createKey(root, keyPath);
     if (!key) {
         valueText.clear();
         return false;
     }
     // The terminating zero is stored and counted, as string values have it.
     const bool stored =
-        registry_.setValue(key, valueName, KindString, valueText.c_str(), valueText.size() + 1);
-    registry_.closeKey(key);
+        m_registry.setValue(key, valueName, KindString, valueText.c_str(), valueText.size() + 1);
+    m_registry.closeKey(key);
     if (!stored)
         valueText.clear();
     return stored;

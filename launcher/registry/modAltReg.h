@@ -24,11 +24,11 @@ public:
                             std::string& result);
     bool WriteRegistryString(Root root, const std::string& keyPath, const std::string& valueName,
                              std::string& valueText);
-    bool KeyExists(Root root, const std::string& keyPath);
+    bool keyExists(Root root, const std::string& keyPath);
 
-    const std::string& gameVersion() const { return gameVersion_; }
-    bool outdated() const { return outdated_; }
-    const ListServerEntries& entries() const { return entries_; }
+    const std::string& gameVersion() const { return m_gameVersion; }
+    bool outdated() const { return m_outdated; }
+    const ListServerEntries& entries() const { return m_entries; }
 
     static std::string gameKey(const std::string& version);
     static std::string standardEditionKey(const std::string& version);
@@ -41,12 +41,12 @@ public:
     static constexpr std::size_t serverNameLength = 21;
 
 private:
-    Registry& registry_;
-    std::string primaryHost_;
-    std::string secondaryHost_;
-    std::string gameVersion_ = "1.20";
-    bool outdated_ = false;
-    ListServerEntries entries_;
+    Registry& m_registry;
+    std::string m_primaryHost;
+    std::string m_secondaryHost;
+    std::string m_gameVersion = "1.20";
+    bool m_outdated = false;
+    ListServerEntries m_entries;
 };
 
 } // namespace reg

@@ -22,12 +22,12 @@ QString secondaryListServer() {
 QString webSite() {
     return read("WebSite", QStringLiteral("https://www.thornfield.example/"));
 }
-QUrl WebSiteUrl(const QString& setting) {
+QUrl webSiteUrl(const QString& setting) {
     const QString text = setting.trimmed();
     return QUrl(text.contains(QStringLiteral("://")) ? text : QStringLiteral("http://") + text);
 }
 QUrl webSiteUrl() {
-    return WebSiteUrl(webSite());
+    return webSiteUrl(webSite());
 }
 QString gameDirectory() {
     const QString set = read("GameDirectory", QString());

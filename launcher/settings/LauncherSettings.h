@@ -11,7 +11,7 @@ QString webSite();
 // The web site setting as an address to open: one written without a scheme
 // ("www.example.org") is a web address all the same, opened as http.
 QUrl webSiteUrl();
-QUrl WebSiteUrl(const QString& setting);
+QUrl webSiteUrl(const QString& setting);
 QString gameDirectory();
 // Whether the store names a GameDirectory (an empty one counts as none).
 bool gameDirectorySet();

@@ -42,7 +42,7 @@ bool storeIsMalformed(const QString& fileName) {
     return IniText(file.readAll()).malformed();
 }
 
-QString CheckedMaxPlayers(const QString& text) {
+QString checkedMaxPlayers(const QString& text) {
     static const QRegularExpression leadingNumber(
         QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
     const QRegularExpressionMatch match = leadingNumber.match(text);
@@ -58,7 +58,7 @@ QString difficultyText(int button) {
     return QString::number(button - 1);
 }
 
-Values Read(const QString& serverName) {
+Values read(const QString& serverName) {
     const SettingsStore store;
     const auto read = [&](const char* key, const QString& fallback) {
         return store.value(QStringLiteral("Options"), QLatin1String(key)).value_or(fallback);
@@ -76,7 +76,7 @@ Values Read(const QString& serverName) {
     return values;
 }
 
-void Write(const Values& values) {
+void write(const Values& values) {
     SettingsStore store;
     if (store.malformed()) {
         const QString kept = store.fileName() + QStringLiteral(".malformed");

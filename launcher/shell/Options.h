@@ -18,7 +18,7 @@ bool storeIsMalformed(const QString& fileName);
 // The max-players box's text after its check: a text whose leading number is not above 1, or
 // that has no leading number at all, becomes "2"; one above 32 becomes "32"; any other text
 // stays exactly as typed. The number is read as far as the text reads as one ("5a" is 5).
-QString CheckedMaxPlayers(const QString& text);
+QString checkedMaxPlayers(const QString& text);
 // The "Coop" text for the selected difficulty button (1..3).
 QString difficultyText(int button);
 
@@ -36,8 +36,8 @@ struct Values {
 };
 // Reads every option on its own, so that a line of the store that cannot be read costs only
 // itself; a missing or unreadable one has its default, and the server name `serverName`.
-Values Read(const QString& serverName);
+Values read(const QString& serverName);
 // Writes all nine, keeping every other line of the store. A malformed store's whole file is
 // first copied beside it, to "<file>.malformed", since the write drops its unreadable lines.
-void Write(const Values& values);
+void write(const Values& values);
 } // namespace Options

@@ -157,30 +157,30 @@ ServerPage::ServerPage(LocalAddressView::AddressSource localIP,
     tabChain({optMode[4], txtServerName, chkList, txtMaxPlayers, chkLocal, txtLocalPlayers,
               txtPoints, txtLevelFile, btnLevel, btnCopy});
 
-    localAddress_ =
+    m_localAddress =
         new LocalAddressView(lblIP, btnCopy, std::move(localIP), std::move(startTool), this);
     connect(lblIP, &ClickLabel::clicked, this, &ServerPage::RetryLocalAddress);
     connect(btnCopy, &QPushButton::clicked, this, &ServerPage::btnCopy_Click);
 }
 
-int ServerPage::SelectedMode() const {
+int ServerPage::selectedMode() const {
     for (int i = 0; i < 5; ++i)
         if (optMode[i]->isChecked())
             return i;
     return -1;
 }
 
-int ServerPage::SelectedDifficulty() const {
+int ServerPage::selectedDifficulty() const {
     for (int i = 1; i <= 3; ++i)
         if (optDifficulty[i]->isChecked())
             return i;
     return 0;
 }
 
-ServerSetup ServerPage::Setup(GameMode mode) const {
+ServerSetup ServerPage::setup(GameMode mode) const {
     ServerSetup setup;
     if (mode == GameMode::Coop)
-        setup.difficulty = DifficultySwitch(SelectedDifficulty());
+        setup.difficulty = difficultySwitch(selectedDifficulty());
     setup.level = txtLevelFile->text();
     setup.maxPlayers = txtMaxPlayers->text();
     setup.score = txtPoints->text();
@@ -190,7 +190,7 @@ ServerSetup ServerPage::Setup(GameMode mode) const {
 }
 
 void ServerPage::optMode_Click(int) {
-    const int mode = SelectedMode();
+    const int mode = selectedMode();
     if (mode < 0)
         return;
     const ModeRow& row = kModeRows[mode];
@@ -206,7 +206,7 @@ void ServerPage::optMode_Click(int) {
 }
 
 void ServerPage::txtMaxPlayers_LostFocus() {
-    const QString checked = Options::CheckedMaxPlayers(txtMaxPlayers->text());
+    const QString checked = Options::checkedMaxPlayers(txtMaxPlayers->text());
     if (checked != txtMaxPlayers->text())
         txtMaxPlayers->setText(checked);
 }
@@ -229,15 +229,15 @@ void ServerPage::btnLevel_Click() {
 }
 
 void ServerPage::ShowLocalAddress() {
-    localAddress_->ShowLocalAddress();
+    m_localAddress->ShowLocalAddress();
 }
 
 void ServerPage::RetryLocalAddress() {
-    localAddress_->RetryLocalAddress();
+    m_localAddress->RetryLocalAddress();
 }
 
 void ServerPage::btnCopy_Click() {
-    localAddress_->CopyAddress();
+    m_localAddress->copyAddress();
 }
 
 void ServerPage::paintEvent(QPaintEvent*) {

@@ -37,11 +37,11 @@ public:
     QPushButton* btnCopy;
 
     // The selected game mode: the first selected mode button, or -1.
-    int SelectedMode() const;
+    int selectedMode() const;
     // The selected difficulty button 1..3, or 0.
-    int SelectedDifficulty() const;
+    int selectedDifficulty() const;
     // What the page sets of a server's command line in `mode` (all but the spy window).
-    ServerSetup Setup(GameMode mode) const;
+    ServerSetup setup(GameMode mode) const;
 
     // A mode was chosen: the page takes that mode's level, score and difficulty.
     void optMode_Click(int index);
@@ -62,5 +62,5 @@ private:
     void RetryLocalAddress();
     void btnCopy_Click();
 
-    LocalAddressView* localAddress_;
+    LocalAddressView* m_localAddress;
 };

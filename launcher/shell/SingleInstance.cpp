@@ -24,58 +24,58 @@ QString userTag() {
 } // namespace
 
 SingleInstance::SingleInstance(QString dir, QObject* parent)
-    : QObject(parent), dir_(std::move(dir)) {
-    if (dir_.isEmpty())
-        dir_ = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir_.isEmpty()) {
+    : QObject(parent), m_dir(std::move(dir)) {
+    if (m_dir.isEmpty())
+        m_dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (m_dir.isEmpty()) {
         // No runtime folder of the user's own: a folder of the user's own in the shared one,
         // so that one user's launcher never keeps another user's from starting.
-        dir_ = QDir::tempPath() + QStringLiteral("/bgate-") + userTag();
-        QDir().mkpath(dir_);
-        QFile::setPermissions(dir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_dir = QDir::tempPath() + QStringLiteral("/bgate-") + userTag();
+        QDir().mkpath(m_dir);
+        QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
 
 SingleInstance::~SingleInstance() {
-    if (server_)
-        server_->close();
+    if (m_server)
+        m_server->close();
 }
 
 QString SingleInstance::lockPath() const {
-    return dir_ + QStringLiteral("/BGATE.lock");
+    return m_dir + QStringLiteral("/BGATE.lock");
 }
 QString SingleInstance::socketPath() const {
 #ifdef Q_OS_WIN
     // A named pipe, not a file: its name stands for the folder (which is the user's own), so
     // that two folders never share a pipe; the pipe admits only this user.
-    const QByteArray folder = QCryptographicHash::hash(QDir::cleanPath(dir_).toLower().toUtf8(),
+    const QByteArray folder = QCryptographicHash::hash(QDir::cleanPath(m_dir).toLower().toUtf8(),
                                                        QCryptographicHash::Sha1);
     return QStringLiteral("BGATE-") + QString::fromLatin1(folder.toHex().left(16));
 #else
-    return dir_ + QStringLiteral("/BGATE.socket");
+    return m_dir + QStringLiteral("/BGATE.socket");
 #endif
 }
 
 bool SingleInstance::acquire() {
-    QDir().mkpath(dir_);
-    lock_ = std::make_unique<QLockFile>(lockPath());
+    QDir().mkpath(m_dir);
+    m_lock = std::make_unique<QLockFile>(lockPath());
     // Only a lock whose process is gone is stale: the running copy holds it for hours, so its
     // age must not count. A copy that crashed therefore never blocks the next start.
-    lock_->setStaleLockTime(0);
-    if (!lock_->tryLock(0)) {
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
         // Only a lock held by a running copy means another copy: a lock that cannot be made
         // at all is a failed step, passed over, and this copy runs without the guard.
-        const bool heldByAnother = lock_->error() == QLockFile::LockFailedError;
-        lock_.reset();
+        const bool heldByAnother = m_lock->error() == QLockFile::LockFailedError;
+        m_lock.reset();
         return !heldByAnother;
     }
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so a socket file still there was left by a copy that died.
     QLocalServer::removeServer(socketPath());
-    server_->listen(socketPath());
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* peer = server_->nextPendingConnection()) {
+    m_server->listen(socketPath());
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = m_server->nextPendingConnection()) {
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
                 if (peer->readAll().contains(kActivate.trimmed()))
                     Q_EMIT activationRequested();

@@ -31,7 +31,7 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
-    QString dir_;
-    std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
+    QString m_dir;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
 };

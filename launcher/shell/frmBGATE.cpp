@@ -54,11 +54,11 @@ QLabel* hiddenPicture(QWidget* parent, const char* name, const char* file) {
 } // namespace
 
 frmBGATE::frmBGATE(LauncherServices& services, QWidget* parent)
-    : QDialog(parent), services_(services) {
+    : QDialog(parent), m_services(services) {
     setObjectName(QStringLiteral("frmBGATE"));
-    SetUpConnections();
+    setUpConnections();
     buildWindow();
-    SetUpListing();
+    setUpListing();
 }
 
 frmBGATE::~frmBGATE() = default;
@@ -93,16 +93,16 @@ void frmBGATE::buildWindow() {
     buildChoicePage();
     wiz2 = new ServerPage(
         [this] { return Winsock1->LocalIP(); },
-        services_.startTool ? services_.startTool : LocalAddressView::StartDetached, this);
+        m_services.startTool ? m_services.startTool : LocalAddressView::startDetached, this);
     wiz3 = new ConnectPage(*Winsock1, this);
-    wiz4 = new AboutPage(*services_.messages, kMajor, kMinor, this);
+    wiz4 = new AboutPage(*m_services.messages, kMajor, kMinor, this);
     wiz4->resize(329, 233);
     wiz2->hide();
     wiz3->hide();
     wiz4->hide();
     connect(wiz2, &ServerPage::modeShown, this, [this](int mode) {
         const QLabel* pictures[5] = {imgRace, imgCoop, imgBattle, imgCTF, imgTreas};
-        ShowSideBar(pictures[mode]);
+        showSideBar(pictures[mode]);
     });
     connect(wiz3, &ConnectPage::serverChosen, this, &frmBGATE::LaunchClient);
 
@@ -167,20 +167,20 @@ void frmBGATE::buildChoicePage() {
 // ---- Start-up and shutdown
 
 bool frmBGATE::Form_Load() {
-    ShowWelcome();
+    showWelcome();
     CheckGameRegistry();
-    OfferListServerUpdate();
-    PlacePages();
+    offerListServerUpdate();
+    placePages();
     wiz2->txtPoints->setEnabled(false);
-    ShowSideBar(imgMain);
-    if (!CheckSingleCopy())
+    showSideBar(imgMain);
+    if (!checkSingleCopy())
         return false;
     wiz2->ShowLocalAddress();
     LoadOptions();
     return true;
 }
 
-void frmBGATE::ShowWelcome() {
+void frmBGATE::showWelcome() {
     lblWelcome->setText(
         QStringLiteral("Welcome to Brindlegate: The original multiplayer launcher for Jazz "
                        "Jackrabbit 2, version %1.%2.  Please choose an option below.  Good luck "
@@ -190,25 +190,25 @@ void frmBGATE::ShowWelcome() {
 }
 
 namespace {
-std::string toAnsi(const QString& text) {
-    return ToAnsi(text).toStdString();
+std::string ansiString(const QString& text) {
+    return toAnsi(text).toStdString();
 }
 } // namespace
 
 void frmBGATE::CheckGameRegistry() {
-    if (!services_.registry)
+    if (!m_services.registry)
         return;
-    altReg_ = std::make_shared<reg::modAltReg>(*services_.registry,
-                                               toAnsi(LauncherSettings::primaryListServer()),
-                                               toAnsi(LauncherSettings::secondaryListServer()));
-    wiz2->txtServerName->setText(FromAnsi(altReg_->CheckGameRegistry()));
+    m_altReg = std::make_shared<reg::modAltReg>(
+        *m_services.registry, ansiString(LauncherSettings::primaryListServer()),
+        ansiString(LauncherSettings::secondaryListServer()));
+    wiz2->txtServerName->setText(fromAnsi(m_altReg->CheckGameRegistry()));
 }
 
-void frmBGATE::OfferListServerUpdate() {
+void frmBGATE::offerListServerUpdate() {
     // Without a registry (no Wine prefix) there is no game to fix, and Yes could change nothing.
-    if (!altReg_ || !altReg_->outdated() || !services_.registry->exists())
+    if (!m_altReg || !m_altReg->outdated() || !m_services.registry->exists())
         return;
-    const MessageBoxes::Answer answer = services_.messages->show(
+    const MessageBoxes::Answer answer = m_services.messages->show(
         this, MessageBoxes::Icon::Question, MessageBoxes::Buttons::YesNo,
         QStringLiteral("IMPORTANT! Please read this!"),
         QStringLiteral("Brindlegate has determined that your list server settings are outdated.  "
@@ -216,17 +216,17 @@ void frmBGATE::OfferListServerUpdate() {
                        "playing Jazz 2.  Saying yes would be in your best interest.  Shall I "
                        "update them?"));
     if (answer == MessageBoxes::Answer::Yes)
-        altReg_->UpdateListServerEntries();
+        m_altReg->UpdateListServerEntries();
 }
 
-void frmBGATE::PlacePages() {
+void frmBGATE::placePages() {
     for (QWidget* page : {wiz1, static_cast<QWidget*>(wiz2), static_cast<QWidget*>(wiz3),
                           static_cast<QWidget*>(wiz4)})
         page->move(140, 8);
 }
 
-bool frmBGATE::CheckSingleCopy() {
-    SingleInstance* instance = services_.instance;
+bool frmBGATE::checkSingleCopy() {
+    SingleInstance* instance = m_services.instance;
     if (!instance || instance->acquire()) {
         if (instance)
             connect(instance, &SingleInstance::activationRequested, this, [this] {
@@ -236,7 +236,7 @@ bool frmBGATE::CheckSingleCopy() {
             });
         return true;
     }
-    services_.messages->show(
+    m_services.messages->show(
         this, MessageBoxes::Icon::Critical, MessageBoxes::Buttons::Ok, kTitle,
         QStringLiteral(
             "Another instance of BGATE is already running!  Only one copy can run at a time."));
@@ -247,7 +247,7 @@ bool frmBGATE::CheckSingleCopy() {
 }
 
 void frmBGATE::LoadOptions() {
-    const Options::Values stored = Options::Read(wiz2->txtServerName->text());
+    const Options::Values stored = Options::read(wiz2->txtServerName->text());
     const auto applyToggle = [](ToggleButton* toggle, const QString& text) {
         if (const auto state = Options::toggleState(text))
             toggle->setValue(*state);
@@ -272,21 +272,21 @@ void frmBGATE::SaveOptions() {
     values.publicList = number(wiz2->chkList->value());
     values.serverName = wiz2->txtServerName->text();
     values.whichServer = LauncherSettings::primaryListServer();
-    values.coop = Options::difficultyText(wiz2->SelectedDifficulty());
+    values.coop = Options::difficultyText(wiz2->selectedDifficulty());
     values.spy = number(chkSpy->isChecked() ? 1 : 0);
-    Options::Write(values);
+    Options::write(values);
 }
 
-void frmBGATE::Unload() {
-    if (unloaded_)
+void frmBGATE::unload() {
+    if (m_unloaded)
         return;
-    unloaded_ = true;
+    m_unloaded = true;
     SaveOptions();
     Q_EMIT unloaded();
 }
 
 void frmBGATE::closeEvent(QCloseEvent* event) {
-    Unload();
+    unload();
     event->accept();
 }
 
@@ -300,7 +300,7 @@ void frmBGATE::btnCancel_Click() {
 
 // ---- Wizard
 
-void frmBGATE::ShowSideBar(const QLabel* picture) {
+void frmBGATE::showSideBar(const QLabel* picture) {
     imgSideBar->setPixmap(picture->pixmap());
 }
 
@@ -310,7 +310,7 @@ void frmBGATE::btnNext_Click() {
         btnBack->setEnabled(true);
         wiz1->hide();
         if (optLikeToDo[0]->isChecked()) {
-            ShowSideBar(imgRace);
+            showSideBar(imgRace);
             wiz2->show();
             wiz2->optMode[0]->setFocus();
             // Entering the page starts on Race, so Finish serves what the side bar shows.
@@ -325,7 +325,7 @@ void frmBGATE::btnNext_Click() {
         }
     } else if (btnNext->text() == kFinish) {
         if (!wiz2->isHidden()) {
-            switch (wiz2->SelectedMode()) {
+            switch (wiz2->selectedMode()) {
             case 0:
                 LaunchRace();
                 break;
@@ -351,7 +351,7 @@ void frmBGATE::btnNext_Click() {
 }
 
 void frmBGATE::btnBack_Click() {
-    ShowSideBar(imgMain);
+    showSideBar(imgMain);
     btnNext->setText(kNext);
     btnBack->setEnabled(false);
     wiz3->hide();
@@ -377,43 +377,43 @@ void frmBGATE::cmdAbout_Click() {
 
 // ---- Starting the game
 
-bool frmBGATE::StartGame(const QString& argumentText) {
-    return services_.starter->start(GameExecutablePath(), argumentText);
+bool frmBGATE::startGame(const QString& argumentText) {
+    return m_services.starter->start(gameExecutablePath(), argumentText);
 }
 
-void frmBGATE::ShowLaunchError() {
-    services_.messages->show(
+void frmBGATE::showLaunchError() {
+    m_services.messages->show(
         this, MessageBoxes::Icon::Critical, MessageBoxes::Buttons::Ok, QStringLiteral("Error!"),
         QStringLiteral("Either I could not spawn jazz2.exe (make sure bgate.exe is in the same "
                        "directory as jazz2.exe) or the connection with the server failed."));
 }
 
-void frmBGATE::LaunchServer(GameMode mode) {
-    ServerSetup setup = wiz2->Setup(mode);
+void frmBGATE::launchServer(GameMode mode) {
+    ServerSetup setup = wiz2->setup(mode);
     setup.spy = chkSpy->isChecked();
-    if (!StartGame(ServerArguments(mode, setup)) || !AnnounceServer())
-        ShowLaunchError();
+    if (!startGame(serverArguments(mode, setup)) || !AnnounceServer())
+        showLaunchError();
 }
 
 void frmBGATE::LaunchRace() {
-    LaunchServer(GameMode::Race);
+    launchServer(GameMode::Race);
 }
 void frmBGATE::LaunchCoop() {
-    LaunchServer(GameMode::Coop);
+    launchServer(GameMode::Coop);
 }
 void frmBGATE::LaunchBattle() {
-    LaunchServer(GameMode::Battle);
+    launchServer(GameMode::Battle);
 }
 void frmBGATE::LaunchCapture() {
-    LaunchServer(GameMode::Capture);
+    launchServer(GameMode::Capture);
 }
 void frmBGATE::LaunchTreasure() {
-    LaunchServer(GameMode::Treasure);
+    launchServer(GameMode::Treasure);
 }
 
 void frmBGATE::LaunchClient() {
-    if (!StartGame(ClientArguments(wiz3->txtAddress->text(), chkSpy->isChecked()))) {
-        ShowLaunchError();
+    if (!startGame(clientArguments(wiz3->txtAddress->text(), chkSpy->isChecked()))) {
+        showLaunchError();
         return;
     }
     if (!wiz3->chkOpen->isPressed())
@@ -422,18 +422,18 @@ void frmBGATE::LaunchClient() {
 
 // ---- The two connections
 
-void frmBGATE::SetUpConnections() {
+void frmBGATE::setUpConnections() {
     Winsock1 = new Winsock(this);
     Winsock1->setObjectName(QStringLiteral("Winsock1"));
     Winsock2 = new Winsock(this);
     Winsock2->setObjectName(QStringLiteral("Winsock2"));
-    if (services_.localIP)
-        Winsock1->setLocalAddressSource(services_.localIP);
+    if (m_services.localIP)
+        Winsock1->setLocalAddressSource(m_services.localIP);
     connect(Winsock2, &Winsock::Connected, this, &frmBGATE::Winsock2_Connect);
     connect(Winsock2, &Winsock::Error, this, &frmBGATE::Winsock2_Error);
 }
 
-void frmBGATE::SetUpListing() {
+void frmBGATE::setUpListing() {
     UnList = new frmUnList(*Winsock2, this);
     // The window sees every key before the control that has the focus.
     qApp->installEventFilter(new EventWatcher(
@@ -449,23 +449,23 @@ void frmBGATE::SetUpListing() {
 bool frmBGATE::AnnounceServer() {
     if (!wiz2->chkList->isPressed())
         return true;
-    Tag = ListingName(wiz2->txtServerName->text(), wiz2->SelectedMode());
+    Tag = listingName(wiz2->txtServerName->text(), wiz2->selectedMode());
     return Winsock2->Connect(LauncherSettings::primaryListServer(), kListingPort);
 }
 
 void frmBGATE::Winsock2_Connect() {
     // The number 10052, the name from the tag with its zero, and thirty-three 16-bit zeros.
-    Winsock2->SendData(ListingRecord(Tag));
+    Winsock2->SendData(listingRecord(Tag));
     UnList->exec();
 }
 
 void frmBGATE::Winsock2_Error(qint16 number, const QString& description) {
     QWidget* parent = UnList->isVisible() ? static_cast<QWidget*>(UnList) : this;
-    services_.messages->show(parent, MessageBoxes::Icon::Critical, MessageBoxes::Buttons::Ok,
-                             QStringLiteral("Brindlegate"),
-                             QStringLiteral("Winsock error #") + QString::number(number) +
-                                 QStringLiteral("occurred.\r\nA description of this error is:") +
-                                 description);
+    m_services.messages->show(parent, MessageBoxes::Icon::Critical, MessageBoxes::Buttons::Ok,
+                              QStringLiteral("Brindlegate"),
+                              QStringLiteral("Winsock error #") + QString::number(number) +
+                                  QStringLiteral("occurred.\r\nA description of this error is:") +
+                                  description);
 }
 
 void frmBGATE::Form_KeyDown(const QKeyEvent& event) {
@@ -479,7 +479,7 @@ void frmBGATE::Form_KeyDown(const QKeyEvent& event) {
 
 void frmBGATE::paintEvent(QPaintEvent*) {
     if (imgSideBar->pixmap().isNull())
-        ShowSideBar(imgMain);
+        showSideBar(imgMain);
     QPainter painter(this);
     for (QWidget* control : {static_cast<QWidget*>(btnCancel), static_cast<QWidget*>(cmdAbout),
                              static_cast<QWidget*>(btnNext), static_cast<QWidget*>(btnBack),
@@ -493,7 +493,7 @@ void frmBGATE::paintEvent(QPaintEvent*) {
 
 void frmBGATE::mouseMoveEvent(QMouseEvent* event) {
     QDialog::mouseMoveEvent(event);
-    wiz4->ShowRestingColours();
+    wiz4->showRestingColours();
 }
 
 bool frmBGATE::eventFilter(QObject* watched, QEvent* event) {

@@ -89,17 +89,17 @@ public Q_SLOTS:
     void reject() override;
 
 private:
-    void SetUpConnections();
-    void SetUpListing();
+    void setUpConnections();
+    void setUpListing();
     void buildWindow();
     void buildChoicePage();
 
     // Start-up steps
-    void ShowWelcome();
+    void showWelcome();
     void CheckGameRegistry();
-    void OfferListServerUpdate();
-    void PlacePages();
-    bool CheckSingleCopy();
+    void offerListServerUpdate();
+    void placePages();
+    bool checkSingleCopy();
 
     // The listing connection
     void Winsock2_Connect();
@@ -111,15 +111,15 @@ private:
     void btnBack_Click();
     void cmdAbout_Click();
     void btnCancel_Click();
-    void ShowSideBar(const QLabel* picture);
+    void showSideBar(const QLabel* picture);
 
-    void LaunchServer(GameMode mode);
-    bool StartGame(const QString& argumentText);
-    void ShowLaunchError();
-    void Unload();
+    void launchServer(GameMode mode);
+    bool startGame(const QString& argumentText);
+    void showLaunchError();
+    void unload();
 
-    LauncherServices& services_;
+    LauncherServices& m_services;
     // The game's registry settings found at start-up (version, outdated flag).
-    std::shared_ptr<reg::modAltReg> altReg_;
-    bool unloaded_ = false;
+    std::shared_ptr<reg::modAltReg> m_altReg;
+    bool m_unloaded = false;
 };

@@ -59,9 +59,9 @@ qsizetype cutTail(QByteArrayView bytes) {
 // Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined map to the same control
 // characters as on Windows, so that every byte comes back as it went.
 constexpr char16_t kHigh1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char encode1252(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
@@ -104,11 +104,11 @@ qsizetype cutTail(QByteArrayView) {
 
 } // namespace
 
-QByteArray ToAnsi(QStringView text) {
+QByteArray toAnsi(QStringView text) {
     return encodeAcp(text);
 }
 
-QString FromAnsi(QByteArrayView bytes) {
+QString fromAnsi(QByteArrayView bytes) {
     return decodeAcp(bytes);
 }
 

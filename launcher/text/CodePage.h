@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringView>
 
-QByteArray ToAnsi(QStringView text);
-QString FromAnsi(QByteArrayView bytes);
+QByteArray toAnsi(QStringView text);
+QString fromAnsi(QByteArrayView bytes);
 
 // Decodes a byte stream that arrives in pieces: a double-byte character cut between two
 // pieces is kept until its second byte comes.

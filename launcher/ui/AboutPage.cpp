@@ -16,14 +16,14 @@ void LinkLabel::mouseMoveEvent(QMouseEvent* event) {
 }
 
 AboutPage::AboutPage(MessageBoxes& messages, int major, int minor, QWidget* parent)
-    : QWidget(parent), messages_(messages) {
+    : QWidget(parent), m_messages(messages) {
     setObjectName(QStringLiteral("wiz4"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     setMouseTracking(true);
 
     const QString host = LauncherSettings::webSiteUrl().host();
-    lines_ = {
+    m_lines = {
         {QStringLiteral("Thanks for downloading Brindlegate!")},
         {QStringLiteral("Produced by the Thornfield team."), true},
         {QStringLiteral(" ")},
@@ -68,7 +68,7 @@ AboutPage::AboutPage(MessageBoxes& messages, int major, int minor, QWidget* pare
 }
 
 void AboutPage::setLinkColours(bool hovered) {
-    hovered_ = hovered;
+    m_hovered = hovered;
     const QPalette& system = palette();
     QPalette p = lblURL->palette();
     // The active title bar and its text stand in the platform's palette as the highlight pair.
@@ -81,25 +81,25 @@ void AboutPage::setLinkColours(bool hovered) {
 }
 
 void AboutPage::lblURL_MouseMove() {
-    if (!hovered_)
+    if (!m_hovered)
         setLinkColours(true);
 }
 
-void AboutPage::ShowRestingColours() {
-    if (hovered_)
+void AboutPage::showRestingColours() {
+    if (m_hovered)
         setLinkColours(false);
 }
 
 void AboutPage::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
-    ShowRestingColours();
+    showRestingColours();
 }
 
 void AboutPage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     int y = 0;
-    for (const Line& line : lines_) {
+    for (const Line& line : m_lines) {
         QFont f = font();
         f.setBold(line.bold);
         f.setUnderline(line.underline);
@@ -112,7 +112,7 @@ void AboutPage::paintEvent(QPaintEvent*) {
 
 void AboutPage::OpenWebSite() {
     if (!QDesktopServices::openUrl(LauncherSettings::webSiteUrl()))
-        messages_.show(window(), MessageBoxes::Icon::Critical, MessageBoxes::Buttons::Ok,
-                       QStringLiteral("Brindlegate"),
-                       QStringLiteral("Error lauching web borwser."));
+        m_messages.show(window(), MessageBoxes::Icon::Critical, MessageBoxes::Buttons::Ok,
+                        QStringLiteral("Brindlegate"),
+                        QStringLiteral("Error lauching web borwser."));
 }

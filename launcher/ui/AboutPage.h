@@ -35,11 +35,11 @@ public:
         bool bold = false;
         bool underline = false;
     };
-    const QList<Line>& lines() const { return lines_; }
+    const QList<Line>& lines() const { return m_lines; }
 
-    bool linkHovered() const { return hovered_; }
+    bool linkHovered() const { return m_hovered; }
     // The mouse is over the page's or the window's own surface: the link rests.
-    void ShowRestingColours();
+    void showRestingColours();
     void OpenWebSite();
 
 protected:
@@ -50,7 +50,7 @@ private:
     void lblURL_MouseMove();
     void setLinkColours(bool hovered);
 
-    MessageBoxes& messages_;
-    QList<Line> lines_;
-    bool hovered_ = false;
+    MessageBoxes& m_messages;
+    QList<Line> m_lines;
+    bool m_hovered = false;
 };

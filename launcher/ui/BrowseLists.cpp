@@ -37,20 +37,20 @@ void DriveList::setDrive(const QString& name) {
         setCurrentIndex(index);
 }
 
-FolderList::FolderList(const DriveMap& map, QWidget* parent) : QListWidget(parent), map_(map) {
+FolderList::FolderList(const DriveMap& map, QWidget* parent) : QListWidget(parent), m_map(map) {
     // A double-click opens a folder; a single click only selects it.
     connect(this, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { setPath(item->data(Qt::UserRole).toString()); });
 }
 
 bool FolderList::setPath(const QString& windowsPath) {
-    if (windowsPath.size() < 2 || !map_.isReady(windowsPath))
+    if (windowsPath.size() < 2 || !m_map.isReady(windowsPath))
         return false;
     const QString path = DriveMap::normalized(windowsPath);
-    if (!QFileInfo(map_.toLocal(path)).isDir())
+    if (!QFileInfo(m_map.toLocal(path)).isDir())
         return false;
-    const bool changed = path != path_;
-    path_ = path;
+    const bool changed = path != m_path;
+    m_path = path;
     fill();
     if (changed)
         Q_EMIT Change();
@@ -61,8 +61,8 @@ void FolderList::fill() {
     clear();
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    const QStringList pieces = path_.mid(3).split(u'\\', Qt::SkipEmptyParts);
-    QString at = path_.left(3);
+    const QStringList pieces = m_path.mid(3).split(u'\\', Qt::SkipEmptyParts);
+    QString at = m_path.left(3);
     auto add = [this](const QIcon& icon, int depth, const QString& text, const QString& path) {
         auto* item = new QListWidgetItem(icon, QString(depth * 2, u' ') + text, this);
         item->setData(Qt::UserRole, path);
@@ -73,8 +73,8 @@ void FolderList::fill() {
         add(open, i + 1, pieces[i], at);
     }
     setCurrentRow(count() - 1);
-    const QDir dir(map_.toLocal(path_));
-    const QString base = path_.endsWith(u'\\') ? path_ : path_ + u'\\';
+    const QDir dir(m_map.toLocal(m_path));
+    const QString base = m_path.endsWith(u'\\') ? m_path : m_path + u'\\';
     for (const QString& name :
          dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
         if (windowsName(name))
@@ -83,19 +83,19 @@ void FolderList::fill() {
 }
 
 FileList::FileList(const DriveMap& map, QString pattern, QWidget* parent)
-    : QListWidget(parent), map_(map), pattern_(std::move(pattern)) {}
+    : QListWidget(parent), m_map(map), m_pattern(std::move(pattern)) {}
 
 void FileList::setPath(const QString& windowsPath) {
-    path_ = windowsPath;
+    m_path = windowsPath;
     clear();
-    const QString local = map_.toLocal(windowsPath);
+    const QString local = m_map.toLocal(windowsPath);
     if (local.isEmpty())
         return;
     // Without Hidden and System, QDir leaves out hidden files (dot files under Wine) and
     // system files; the pattern is matched without regard to case, as Windows does.
     const QDir dir(local);
     for (const QString& name :
-         dir.entryList({pattern_}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+         dir.entryList({m_pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
         if (windowsName(name))
             addItem(name);
     }

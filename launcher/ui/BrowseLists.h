@@ -24,7 +24,7 @@ class FolderList : public QListWidget {
     Q_OBJECT
 public:
     FolderList(const DriveMap& map, QWidget* parent);
-    const QString& path() const { return path_; }
+    const QString& path() const { return m_path; }
     // Opens a folder; false, and no change, when it cannot be opened (a drive not ready).
     bool setPath(const QString& windowsPath);
 
@@ -34,15 +34,15 @@ Q_SIGNALS:
 private:
     void fill();
 
-    const DriveMap& map_;
-    QString path_;
+    const DriveMap& m_map;
+    QString m_path;
 };
 
 class FileList : public QListWidget {
     Q_OBJECT
 public:
     FileList(const DriveMap& map, QString pattern, QWidget* parent);
-    const QString& path() const { return path_; }
+    const QString& path() const { return m_path; }
     // Lists the folder's matching files (read again at every call; one that cannot be read
     // lists nothing). Hidden and system files are left out.
     void setPath(const QString& windowsPath);
@@ -50,7 +50,7 @@ public:
     QString fileName() const;
 
 private:
-    const DriveMap& map_;
-    QString pattern_;
-    QString path_;
+    const DriveMap& m_map;
+    QString m_pattern;
+    QString m_path;
 };

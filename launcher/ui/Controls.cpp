@@ -7,24 +7,24 @@ ToggleButton::ToggleButton(QWidget* parent) : QPushButton(parent) {
 }
 
 void ToggleButton::setValue(int value) {
-    if (value == value_)
+    if (value == m_value)
         return;
-    value_ = value;
-    settingValue_ = true;
-    setChecked(value_ == 1);
-    settingValue_ = false;
+    m_value = value;
+    m_settingValue = true;
+    setChecked(m_value == 1);
+    m_settingValue = false;
     // A greyed toggle shows up released, in the disabled text colour.
-    setForegroundRole(value_ == 2 ? QPalette::PlaceholderText : QPalette::ButtonText);
+    setForegroundRole(m_value == 2 ? QPalette::PlaceholderText : QPalette::ButtonText);
     Q_EMIT Click();
 }
 
 void ToggleButton::nextCheckState() {
-    setValue(value_ == 1 ? 0 : 1);
+    setValue(m_value == 1 ? 0 : 1);
 }
 
 void ToggleButton::checkStateSet() {
     // setChecked() called from outside keeps the state in step with the check mark.
-    if (!settingValue_ && (isChecked() ? 1 : 0) != (value_ == 1 ? 1 : 0))
+    if (!m_settingValue && (isChecked() ? 1 : 0) != (m_value == 1 ? 1 : 0))
         setValue(isChecked() ? 1 : 0);
 }
 

@@ -9,9 +9,9 @@ class ToggleButton : public QPushButton {
     Q_OBJECT
 public:
     explicit ToggleButton(QWidget* parent = nullptr);
-    int value() const { return value_; }
+    int value() const { return m_value; }
     void setValue(int value);
-    bool isPressed() const { return value_ == 1; }
+    bool isPressed() const { return m_value == 1; }
 
 Q_SIGNALS:
     void Click();
@@ -21,8 +21,8 @@ protected:
     void checkStateSet() override;
 
 private:
-    int value_ = 0;
-    bool settingValue_ = false;
+    int m_value = 0;
+    bool m_settingValue = false;
 };
 
 // A label that reports clicks.

@@ -21,11 +21,11 @@ DriveMap DriveMap::forThisSystem(const QString& winePrefix) {
 #ifdef Q_OS_WIN
     Q_UNUSED(winePrefix);
     DriveMap map;
-    map.native_ = true;
+    map.m_native = true;
     for (const QFileInfo& info : QDir::drives()) {
         const QString name = info.absolutePath().left(2).toLower();
         if (isDriveName(name))
-            map.drives_.append(Drive{name, name.toUpper() + u'/', QString()});
+            map.m_drives.append(Drive{name, name.toUpper() + u'/', QString()});
     }
     return map;
 #else
@@ -45,16 +45,16 @@ DriveMap DriveMap::fromDosDevices(const QString& dosDevices) {
             continue;
         const QString canonical = info.canonicalFilePath();
         const QString label = canonical.isEmpty() ? info.symLinkTarget() : canonical;
-        map.drives_.append(Drive{name, info.absoluteFilePath(), label});
+        map.m_drives.append(Drive{name, info.absoluteFilePath(), label});
     }
-    if (map.drives_.isEmpty() && !dir.exists())
-        map.drives_.append(Drive{QStringLiteral("z:"), QStringLiteral("/"), QStringLiteral("/")});
+    if (map.m_drives.isEmpty() && !dir.exists())
+        map.m_drives.append(Drive{QStringLiteral("z:"), QStringLiteral("/"), QStringLiteral("/")});
     return map;
 }
 
 const DriveMap::Drive* DriveMap::drive(const QString& pathOrName) const {
     const QString name = pathOrName.left(2).toLower();
-    for (const Drive& d : drives_) {
+    for (const Drive& d : m_drives) {
         if (d.name == name)
             return &d;
     }
@@ -83,7 +83,7 @@ QString DriveMap::toLocal(const QString& windowsPath) const {
         return {};
     const QStringList pieces =
         windowsPath.mid(2).split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
-    if (native_)
+    if (m_native)
         return d->path + pieces.join(u'/');
     // Windows names are matched without regard to case, as Wine matches them.
     QString local = d->path;
@@ -105,14 +105,14 @@ QString DriveMap::toLocal(const QString& windowsPath) const {
 }
 
 QString DriveMap::toWindows(const QString& localPath) const {
-    if (native_)
+    if (m_native)
         return normalized(QDir::toNativeSeparators(QDir::cleanPath(localPath)));
     QString canonical = QFileInfo(localPath).canonicalFilePath();
     if (canonical.isEmpty())
         canonical = QDir::cleanPath(localPath);
     const Drive* best = nullptr;
     QString bestRoot;
-    for (const Drive& d : drives_) {
+    for (const Drive& d : m_drives) {
         const QString root = canonicalRoot(d);
         if (root.isEmpty())
             continue;
@@ -135,11 +135,11 @@ QString DriveMap::processFolder() const {
     const QString current = toWindows(QDir::currentPath());
     if (!current.isEmpty())
         return current;
-    for (const Drive& d : drives_) {
+    for (const Drive& d : m_drives) {
         if (isReady(d.name))
             return rootOf(d.name);
     }
-    return drives_.isEmpty() ? QString() : rootOf(drives_.first().name);
+    return m_drives.isEmpty() ? QString() : rootOf(m_drives.first().name);
 }
 
 QString DriveMap::currentFolder(const QString& name) const {

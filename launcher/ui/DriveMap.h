@@ -19,7 +19,7 @@ public:
     // The drives of a Wine prefix's dosdevices folder; without one, Wine's default z: = "/".
     static DriveMap fromDosDevices(const QString& dosDevices);
 
-    const QList<Drive>& drives() const { return drives_; }
+    const QList<Drive>& drives() const { return m_drives; }
     // The drive named by the first two characters of a path ("c:" or "C:\x"), or nullptr.
     const Drive* drive(const QString& pathOrName) const;
     // A drive is ready when its root folder can be opened (an empty disc drive cannot).
@@ -42,6 +42,6 @@ public:
     static QString normalized(const QString& windowsPath);
 
 private:
-    QList<Drive> drives_;
-    bool native_ = false; // paths of this system are Windows paths already
+    QList<Drive> m_drives;
+    bool m_native = false; // paths of this system are Windows paths already
 };

@@ -44,12 +44,12 @@ void LocalAddressView::RetryLocalAddress() {
     // Any other caption is an address shown earlier, which stays.
 }
 
-void LocalAddressView::CopyAddress() {
+void LocalAddressView::copyAddress() {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(m_label->text());
 }
 
-bool LocalAddressView::StartDetached(const QString& program) {
+bool LocalAddressView::startDetached(const QString& program) {
     // Found through the usual search for programs; where it does not exist this fails silently.
     return QProcess::startDetached(program, QStringList());
 }

@@ -29,11 +29,11 @@ public:
     // A click on the label: read again; after a second failure start the IP configuration tool.
     void RetryLocalAddress();
     // A click on the copy button: the caption goes to the clipboard as plain text.
-    void CopyAddress();
+    void copyAddress();
 
     // Starts a program by its bare name without waiting; a program that is absent is ignored.
     // Returns whether it was started.
-    static bool StartDetached(const QString& program);
+    static bool startDetached(const QString& program);
 
 private:
     QString readAddress() const;

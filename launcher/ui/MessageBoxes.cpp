@@ -39,5 +39,5 @@ MessageBoxes::Answer UnattendedMessageBoxes::show(QWidget*, Icon, Buttons button
                                                   const QString& title, const QString& text) {
     std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
     std::fflush(stderr);
-    return buttons == Buttons::Ok ? Answer::Ok : answer_;
+    return buttons == Buttons::Ok ? Answer::Ok : m_answer;
 }

@@ -27,10 +27,10 @@ public:
 // written to standard error and answered with the given answer.
 class UnattendedMessageBoxes : public MessageBoxes {
 public:
-    explicit UnattendedMessageBoxes(Answer yesNoAnswer) : answer_(yesNoAnswer) {}
+    explicit UnattendedMessageBoxes(Answer yesNoAnswer) : m_answer(yesNoAnswer) {}
     Answer show(QWidget* parent, Icon icon, Buttons buttons, const QString& title,
                 const QString& text) override;
 
 private:
-    Answer answer_;
+    Answer m_answer;
 };

@@ -7,7 +7,7 @@ bool IsUsableAddress(const QString& address) {
              address == u"0.0.0.0");
 }
 
-QString FirstUsableIPv4() {
+QString firstUsableIPv4() {
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& iface : interfaces) {
         const auto flags = iface.flags();

@@ -7,4 +7,4 @@
 bool IsUsableAddress(const QString& address);
 
 // The first IPv4 address of an interface that is up and not loopback, in dotted form, or empty.
-QString FirstUsableIPv4();
+QString firstUsableIPv4();

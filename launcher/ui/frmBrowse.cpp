@@ -16,7 +16,7 @@ template <class W> W* named(W* widget, const char* name) {
 } // namespace
 
 frmBrowse::frmBrowse(DriveMap map, QLineEdit* levelFile, QWidget* parent)
-    : QDialog(parent), map_(std::move(map)), levelFile_(levelFile) {
+    : QDialog(parent), m_map(std::move(map)), m_levelFile(levelFile) {
     setObjectName(QStringLiteral("frmBrowse"));
     setWindowTitle(QStringLiteral("Browse For Levels"));
     // A fixed dialog border with a title but no close, minimise or maximise buttons.
@@ -32,14 +32,14 @@ frmBrowse::frmBrowse(DriveMap map, QLineEdit* levelFile, QWidget* parent)
     Label1 = named(new QLabel(QStringLiteral("&Folders:"), this), "Label1");
     Label1->move(8, 8);
     Label1->adjustSize();
-    Drive1 = named(new DriveList(map_, this), "Drive1");
+    Drive1 = named(new DriveList(m_map, this), "Drive1");
     Drive1->setGeometry(8, 24, 145, 22);
-    Dir1 = named(new FolderList(map_, this), "Dir1");
+    Dir1 = named(new FolderList(m_map, this), "Dir1");
     Dir1->setGeometry(8, 48, 145, 150);
     Label2 = named(new QLabel(QStringLiteral("File&name:"), this), "Label2");
     Label2->move(160, 8);
     Label2->adjustSize();
-    File1 = named(new FileList(map_, QStringLiteral("*.j2l"), this), "File1");
+    File1 = named(new FileList(m_map, QStringLiteral("*.j2l"), this), "File1");
     File1->setGeometry(160, 24, 169, 174);
     Label1->setBuddy(Drive1);
     Label2->setBuddy(File1);
@@ -55,7 +55,7 @@ frmBrowse::frmBrowse(DriveMap map, QLineEdit* levelFile, QWidget* parent)
     btnCancel->setAutoDefault(false);
 
     // All three lists start on the process's current drive and folder.
-    const QString start = map_.processFolder();
+    const QString start = m_map.processFolder();
     Drive1->blockSignals(true);
     Drive1->setDrive(start);
     Drive1->blockSignals(false);
@@ -70,7 +70,7 @@ frmBrowse::frmBrowse(DriveMap map, QLineEdit* levelFile, QWidget* parent)
 }
 
 void frmBrowse::Drive1_Change() {
-    Dir1->setPath(map_.currentFolder(Drive1->drive()));
+    Dir1->setPath(m_map.currentFolder(Drive1->drive()));
     // A drive that could not be opened puts the drive list back on the folder list's drive,
     // which is a drive change of its own.
     Drive1->setDrive(Dir1->path().left(2));
@@ -87,7 +87,7 @@ void frmBrowse::btnRefresh_Click() {
 }
 
 void frmBrowse::btnOpen_Click() {
-    levelFile_->setText(Dir1->path() + u'\\' + File1->fileName());
+    m_levelFile->setText(Dir1->path() + u'\\' + File1->fileName());
     accept();
 }
 

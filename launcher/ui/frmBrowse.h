@@ -38,6 +38,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    DriveMap map_;
-    QLineEdit* levelFile_;
+    DriveMap m_map;
+    QLineEdit* m_levelFile;
 };

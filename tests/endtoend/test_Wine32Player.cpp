@@ -31,7 +31,7 @@ const QString kHolidayHare = QStringLiteral(
     "HKLM\\Software\\Epic MegaGames\\Jazz Jackrabbit 2 Holiday Hare '98\\1.23\\List Servers");
 
 // Debian's 32-bit Wine: its loader and its 32-bit Windows libraries.
-bool HaveWine32() {
+bool haveWine32() {
     return QFileInfo::exists(QStringLiteral("/usr/lib/wine/wine")) ||
            QFileInfo::exists(QStringLiteral("/usr/lib/i386-linux-gnu/wine/i386-windows"));
 }
@@ -42,7 +42,7 @@ QByteArray ReadFile(const QString& path) {
 }
 
 // Written beside and renamed over, as the game would never see half of it.
-bool WriteWhole(const QString& path, const QByteArray& bytes) {
+bool writeWhole(const QString& path, const QByteArray& bytes) {
     QFile f(path + QStringLiteral(".part"));
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         return false;
@@ -53,7 +53,7 @@ bool WriteWhole(const QString& path, const QByteArray& bytes) {
 
 // Processes of this user, other than this prefix's, that the chat tool would take for the game:
 // named jazz2.exe in any case of its letters.
-QStringList OtherGames(const QString& prefix) {
+QStringList otherGames(const QString& prefix) {
     QStringList others;
     const QByteArray ours = "WINEPREFIX=" + QFile::encodeName(prefix);
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -75,7 +75,7 @@ QStringList OtherGames(const QString& prefix) {
 class Wine32Player : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HaveWine32())
+        if (!haveWine32())
             GTEST_SKIP() << "wine32 (Debian's wine32:i386, the 32-bit Wine) is not installed: "
                             "the 32-bit game cannot run";
         ASSERT_TRUE(work.isValid());
@@ -86,7 +86,7 @@ protected:
     void TearDown() override {
         // Whatever happened: the game asked to end, the programs ended, the prefix's server too.
         if (!gameDir.isEmpty())
-            WriteWhole(gameDir + QStringLiteral("/quit"), {});
+            writeWhole(gameDir + QStringLiteral("/quit"), {});
         for (QProcess* p : {&glimmerchat, &bgate}) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
@@ -102,7 +102,7 @@ protected:
     // The environment of the two programs: the test's own settings store and runtime folder,
     // the real X display, and a WINEPREFIX that is not the game's: the store names that one.
     QProcessEnvironment programEnvironment() const {
-        QProcessEnvironment env = WineEnvironment(prefix);
+        QProcessEnvironment env = wineEnvironment(prefix);
         env.insert(QStringLiteral("WINEPREFIX"), work.filePath(QStringLiteral("not-the-game")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.filePath(QStringLiteral("run")));
@@ -112,11 +112,11 @@ protected:
 
     using Result = WineResult;
     Result run(const QString& program, const QStringList& args, int seconds = 240) {
-        return RunWine(prefix, program, args, seconds);
+        return runWine(prefix, program, args, seconds);
     }
 
     void regAdd(const QString& key, const QString& name, const QString& data) {
-        const Result r = WineRegAdd(prefix, key, name, data);
+        const Result r = wineRegAdd(prefix, key, name, data);
         ASSERT_EQ(r.code, 0) << r.output.toStdString();
     }
 
@@ -190,7 +190,7 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
     ASSERT_EQ(boot.code, 0) << boot.output.toStdString();
     ASSERT_TRUE(QDir().mkpath(gameDir));
     ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_GAME32), gameDir + QStringLiteral("/Jazz2.exe")));
-    ASSERT_TRUE(WriteWhole(gameDir + QStringLiteral("/race1.j2l"), "level"));
+    ASSERT_TRUE(writeWhole(gameDir + QStringLiteral("/race1.j2l"), "level"));
     for (const QString& key : {kStandard123, kHolidayHare}) {
         regAdd(key, QStringLiteral("000"), QStringLiteral("old.list.example"));
         regAdd(key, QStringLiteral("001"), QStringLiteral("older.list.example"));
@@ -202,7 +202,7 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
     ASSERT_TRUE(QDir().mkpath(work.filePath(QStringLiteral("run"))));
     QFile(work.filePath(QStringLiteral("run")))
         .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ASSERT_TRUE(WriteWhole(work.filePath(QStringLiteral("config/BGATE/BGATE.conf")),
+    ASSERT_TRUE(writeWhole(work.filePath(QStringLiteral("config/BGATE/BGATE.conf")),
                            "[Options]\nPublic=0\n\n[Settings]\nWinePrefix=" + prefix.toUtf8() +
                                "\nPrimaryListServer=" + kPrimary.toUtf8() +
                                "\nSecondaryListServer=" + kSecondary.toUtf8() + "\n"));
@@ -258,9 +258,9 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
 
     // The chat tool, switched on, accents the line typed into the game. It takes the first
     // game it finds, so a game of something else running meanwhile must be gone first.
-    QStringList others = OtherGames(prefix);
+    QStringList others = otherGames(prefix);
     for (QDeadlineTimer wait(60000); !others.isEmpty() && !wait.hasExpired();
-         others = OtherGames(prefix))
+         others = otherGames(prefix))
         QThread::msleep(200);
     ASSERT_TRUE(others.isEmpty()) << "another game process runs, which the chat tool would take: "
                                   << others.join(QStringLiteral("; ")).toStdString();
@@ -274,7 +274,7 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
                                  << ReadFile(glimmerLog).toStdString();
     click(tool, 50, 30); // "Set Glimmer to On"
     const QByteArray typed = "aeiou s?";
-    ASSERT_TRUE(WriteWhole(gameDir + QStringLiteral("/chatline-in.txt"), typed));
+    ASSERT_TRUE(writeWhole(gameDir + QStringLiteral("/chatline-in.txt"), typed));
     // Each typed byte and the Windows-1252 bytes it may become.
     const std::vector<std::set<unsigned char>> forms = {{0xe4, 0xe5, 0xe2, 0xe3, 0xe1, 0xe0},
                                                         {0xea, 0xe8, 0xeb, 0xe9},

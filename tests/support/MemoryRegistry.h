@@ -46,8 +46,8 @@ public:
     // nothing can be created or stored there.
     void setReadOnly(Root root, bool readOnly);
 
-    const std::vector<Write>& writes() const { return writes_; }
-    std::size_t openKeys() const { return open_.size(); }
+    const std::vector<Write>& writes() const { return m_writes; }
+    std::size_t openKeys() const { return m_open.size(); }
 
 private:
     using Values = std::map<std::string, Value>; // by value name in small letters
@@ -68,11 +68,11 @@ private:
     Key newHandle(KeyId id, std::string shownPath, std::uint32_t rights);
     void createWithParents(const KeyId& id);
 
-    std::map<KeyId, Values> keys_;
-    std::map<Key, OpenKey> open_;
-    Key nextHandle_ = 1;
-    bool readOnly_[2] = {false, false};
-    std::vector<Write> writes_;
+    std::map<KeyId, Values> m_keys;
+    std::map<Key, OpenKey> m_open;
+    Key m_nextHandle = 1;
+    bool m_readOnly[2] = {false, false};
+    std::vector<Write> m_writes;
 };
 
 } // namespace reg

@@ -13,13 +13,13 @@
 
 class RunnerLog {
 public:
-    explicit RunnerLog(QString path) : path_(std::move(path)) {}
-    const QString& path() const { return path_; }
+    explicit RunnerLog(QString path) : m_path(std::move(path)) {}
+    const QString& path() const { return m_path; }
 
     // The argument lists of the runs recorded so far; a run not yet closed is not one.
     std::vector<QStringList> runs() const {
         std::vector<QStringList> result;
-        QFile log(path_);
+        QFile log(m_path);
         if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
             return result;
         QStringList current;
@@ -47,5 +47,5 @@ public:
     }
 
 private:
-    QString path_;
+    QString m_path;
 };

@@ -18,14 +18,14 @@
 #endif
 
 // Saves the photograph as screens/<name>.png of the build folder.
-inline bool SaveScreenshot(const QImage& image, const QString& name) {
+inline bool saveScreenshot(const QImage& image, const QString& name) {
     QDir().mkpath(QStringLiteral(SCREENS_DIR));
     return image.save(QStringLiteral(SCREENS_DIR "/") + name + QStringLiteral(".png"));
 }
 
 // Every shown control of `top` lies inside its parent, and a button or a label has room for its
 // text. `placedAtMinusTwo` are the controls that the layout puts two pixels left of their parent.
-inline void ExpectEverythingFits(const QWidget* top,
+inline void expectEverythingFits(const QWidget* top,
                                  std::initializer_list<const QWidget*> placedAtMinusTwo = {}) {
     for (QWidget* child : top->findChildren<QWidget*>()) {
         if (!child->isVisibleTo(top) || child->isWindow())

@@ -20,15 +20,15 @@ enum : int {
     kLoopbackKeepOpenProgram = 220,
     kLoopbackListWindowBench = 250,
 };
-// The size of the blocks that NextTestLoopback goes round.
+// The size of the blocks that nextTestLoopback goes round.
 constexpr int kLoopbackBlockSize = 40;
 
-inline QHostAddress TestLoopback(int n) {
+inline QHostAddress testLoopback(int n) {
     return QHostAddress(QStringLiteral(BGATE_TEST_NET) + QString::number(n));
 }
 
 // The addresses of a block in turn, round and round, so that no two tests in a row share a port.
-inline QHostAddress NextTestLoopback(int block) {
+inline QHostAddress nextTestLoopback(int block) {
     static int next[256] = {};
-    return TestLoopback(block + next[block]++ % kLoopbackBlockSize);
+    return testLoopback(block + next[block]++ % kLoopbackBlockSize);
 }

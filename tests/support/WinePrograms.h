@@ -8,7 +8,7 @@
 
 // The environment of a Wine program that keeps to this prefix, without Wine's debug output and
 // without its offers to install Mono and Gecko.
-inline QProcessEnvironment WineEnvironment(const QString& prefix) {
+inline QProcessEnvironment wineEnvironment(const QString& prefix) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WINEPREFIX"), prefix);
     env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
@@ -22,10 +22,10 @@ struct WineResult {
 };
 
 // Runs the program to its end, with no standard input, for at most `seconds`.
-inline WineResult RunWine(const QString& prefix, const QString& program, const QStringList& args,
+inline WineResult runWine(const QString& prefix, const QString& program, const QStringList& args,
                           int seconds = 240) {
     QProcess p;
-    p.setProcessEnvironment(WineEnvironment(prefix));
+    p.setProcessEnvironment(wineEnvironment(prefix));
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(program, args);
@@ -39,9 +39,9 @@ inline WineResult RunWine(const QString& prefix, const QString& program, const Q
 }
 
 // Sets a string value in the registry as the 32-bit game sees it.
-inline WineResult WineRegAdd(const QString& prefix, const QString& key, const QString& name,
+inline WineResult wineRegAdd(const QString& prefix, const QString& key, const QString& name,
                              const QString& data) {
-    return RunWine(prefix, QStringLiteral("wine"),
+    return runWine(prefix, QStringLiteral("wine"),
                    {QStringLiteral("reg"), QStringLiteral("add"), key, QStringLiteral("/v"), name,
                     QStringLiteral("/t"), QStringLiteral("REG_SZ"), QStringLiteral("/d"), data,
                     QStringLiteral("/f"), QStringLiteral("/reg:32")});

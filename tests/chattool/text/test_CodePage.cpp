@@ -10,8 +10,8 @@ namespace {
 
 struct ChatCodePage {
     using Bytes = std::string;
-    static QString from(const Bytes& bytes) { return glimmer::FromAnsi(bytes); }
-    static Bytes to(QStringView text) { return glimmer::ToAnsi(text); }
+    static QString from(const Bytes& bytes) { return glimmer::fromAnsi(bytes); }
+    static Bytes to(QStringView text) { return glimmer::toAnsi(text); }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(ChatLine, Windows1252Cases, ChatCodePage);

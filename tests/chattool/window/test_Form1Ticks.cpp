@@ -28,7 +28,7 @@ const QString kWindowNotFound = QStringLiteral("Window not found!");
 const QString kNoHandle = QStringLiteral("Couldn't get a process handle!");
 
 QString fromGame(const std::string& bytes) {
-    return glimmer::FromAnsi(bytes);
+    return glimmer::fromAnsi(bytes);
 }
 
 bool isAccentedHello(const QString& line) {
@@ -194,7 +194,7 @@ TEST(Form1Accents, EveryFormReachesTheGameAsItsWindows1252Byte) {
 TEST(WindowTimerInterval, UnderTenMillisecondsRunsAtTen) {
     const int cases[][2] = {{0, 10}, {1, 10}, {9, 10}, {10, 10}, {11, 11}, {450, 450}};
     for (const auto& c : cases)
-        EXPECT_EQ(glimmer::WindowTimerInterval(c[0]), c[1]) << c[0];
+        EXPECT_EQ(glimmer::windowTimerInterval(c[0]), c[1]) << c[0];
 }
 
 TEST_F(Form1Ticks, TheReadTickRunsNoOftenerThanAWindowTimer) {

@@ -55,7 +55,7 @@ QByteArray FakeListServer::currentReply() const {
     if (m_serveListings) {
         for (const Listing& l : m_listings) {
             bool complete = false;
-            const QString name = NameOfRecord(l.received, &complete);
+            const QString name = nameOfRecord(l.received, &complete);
             if (complete && l.socket && !l.closedByPeer)
                 reply += l.peer.toString().toLatin1() +
                          ":10052 local public unknown 1.23   0 [0/0] " + name.toLatin1() + "\r\n";
@@ -120,7 +120,7 @@ void FakeListServer::sendNext(QTcpSocket* socket, qsizetype offset) {
             });
             return;
         }
-        Reset(socket);
+        reset(socket);
         return;
     }
     if (m_behaviour.closeAfterReply) {
@@ -138,12 +138,12 @@ void FakeListServer::acceptListing() {
             Listing& l = m_listings[index];
             const bool wasComplete = [&] {
                 bool c = false;
-                NameOfRecord(l.received, &c);
+                nameOfRecord(l.received, &c);
                 return c;
             }();
             l.received += socket->readAll();
             bool complete = false;
-            const QString name = NameOfRecord(l.received, &complete);
+            const QString name = nameOfRecord(l.received, &complete);
             if (m_verbose && complete && !wasComplete)
                 QTextStream(stdout) << "listed: \"" << name << "\" from " << l.peer.toString()
                                     << " record " << l.received.toHex(' ') << Qt::endl;
@@ -171,7 +171,7 @@ void FakeListServer::closeListings() {
     }
 }
 
-void FakeListServer::Reset(QTcpSocket* socket) {
+void FakeListServer::reset(QTcpSocket* socket) {
     // Closing with a zero linger time sends a reset.
     const linger now{1, 0};
     ::setsockopt(static_cast<Socket>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER,
@@ -185,12 +185,12 @@ void FakeListServer::resetListings() {
         if (l.socket && !l.closedByPeer) {
             QTcpSocket* socket = l.socket;
             socket->disconnect(this);
-            Reset(socket);
+            reset(socket);
         }
     }
 }
 
-QString FakeListServer::NameOfRecord(const QByteArray& record, bool* complete) {
+QString FakeListServer::nameOfRecord(const QByteArray& record, bool* complete) {
     if (complete)
         *complete = false;
     if (record.size() < 3)

@@ -59,10 +59,10 @@ public:
     // Resets every open listing connection from the server's side.
     void resetListings();
     // Ends the connection with a reset instead of the orderly close.
-    static void Reset(QTcpSocket* socket);
+    static void reset(QTcpSocket* socket);
 
     // The listing name in a complete record, or an empty string while it is incomplete.
-    static QString NameOfRecord(const QByteArray& record, bool* complete = nullptr);
+    static QString nameOfRecord(const QByteArray& record, bool* complete = nullptr);
 
 Q_SIGNALS:
     void listConnectionAccepted();

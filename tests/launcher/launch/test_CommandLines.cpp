@@ -24,7 +24,7 @@ class ServerArgumentsTable : public ::testing::TestWithParam<ServerCase> {};
 
 TEST_P(ServerArgumentsTable, GivesTheText) {
     const ServerCase& c = GetParam();
-    EXPECT_EQ(ServerArguments(c.mode, c.setup), QLatin1String(c.arguments));
+    EXPECT_EQ(serverArguments(c.mode, c.setup), QLatin1String(c.arguments));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,11 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(CommandLines, ClientTextsAndDifficultySwitches) {
-    EXPECT_EQ(ClientArguments("192.0.2.5", true), "-CONNECT 192.0.2.5 -spy");
-    EXPECT_EQ(ClientArguments("", false), "-CONNECT  -nospy");
-    EXPECT_EQ(DifficultySwitch(1), "-EASY");
-    EXPECT_EQ(DifficultySwitch(3), "-HARD");
-    EXPECT_EQ(DifficultySwitch(0), "");
+    EXPECT_EQ(clientArguments("192.0.2.5", true), "-CONNECT 192.0.2.5 -spy");
+    EXPECT_EQ(clientArguments("", false), "-CONNECT  -nospy");
+    EXPECT_EQ(difficultySwitch(1), "-EASY");
+    EXPECT_EQ(difficultySwitch(3), "-HARD");
+    EXPECT_EQ(difficultySwitch(0), "");
 }
 
 } // namespace

@@ -44,13 +44,13 @@ TEST(GameLocation, TheGameFileNameInAnyCase) {
         ASSERT_TRUE(folder.isValid());
         for (const QString& name : c.files)
             touch(folder.path(), name);
-        EXPECT_EQ(below(folder.path(), GameFileIn(folder.path())), c.found);
+        EXPECT_EQ(below(folder.path(), gameFileIn(folder.path())), c.found);
     }
     // A folder named like the game is not the game.
     QTemporaryDir folder;
     ASSERT_TRUE(QDir(folder.path()).mkdir("jazz2.exe"));
-    EXPECT_EQ(GameFileIn(folder.path()), QString());
-    EXPECT_EQ(GameFileIn(folder.path() + "/missing"), QString());
+    EXPECT_EQ(gameFileIn(folder.path()), QString());
+    EXPECT_EQ(gameFileIn(folder.path() + "/missing"), QString());
 }
 
 TEST(GameLocation, TheSearchOfAPrefixTree) {
@@ -81,7 +81,7 @@ TEST(GameLocation, TheSearchOfAPrefixTree) {
         ASSERT_TRUE(QDir(prefix.path()).mkdir("drive_c"));
         for (const QString& file : c.files)
             touch(prefix.path(), file);
-        EXPECT_EQ(below(prefix.path(), FindGameInPrefix(prefix.path(), small)), c.found);
+        EXPECT_EQ(below(prefix.path(), findGameInPrefix(prefix.path(), small)), c.found);
     }
 }
 
@@ -93,8 +93,8 @@ TEST(GameLocation, TheSearchStopsAtItsFolderLimit) {
         ASSERT_TRUE(
             QDir().mkpath(prefix.path() + QString("/drive_c/a%1").arg(i, 2, 10, QChar('0'))));
     touch(prefix.path(), "drive_c/b/c/Jazz2.exe");
-    EXPECT_EQ(FindGameInPrefix(prefix.path(), {6, 50}), QString());
-    EXPECT_EQ(below(prefix.path(), FindGameInPrefix(prefix.path(), {6, 200})),
+    EXPECT_EQ(findGameInPrefix(prefix.path(), {6, 50}), QString());
+    EXPECT_EQ(below(prefix.path(), findGameInPrefix(prefix.path(), {6, 200})),
               "drive_c/b/c/Jazz2.exe");
 }
 
@@ -109,18 +109,18 @@ TEST(GameLocation, LinksAreNotFollowed) {
     touch(outside.path(), "Jazz2.exe");
     ASSERT_TRUE(QFile::link(outside.path(), c + "/elsewhere"));
     ASSERT_TRUE(QFile::link(outside.path() + "/Jazz2.exe", c + "/jazz2.exe"));
-    EXPECT_EQ(FindGameInPrefix(prefix.path()), QString());
+    EXPECT_EQ(findGameInPrefix(prefix.path()), QString());
     // A drive folder that is itself a link is not searched either.
     ASSERT_TRUE(QFile::link(outside.path(), prefix.path() + "/drive_e"));
-    EXPECT_EQ(FindGameInPrefix(prefix.path()), QString());
+    EXPECT_EQ(findGameInPrefix(prefix.path()), QString());
     // With the game beside the loop, it is found.
     touch(c, "users/me/Games/Jazz2.exe");
-    EXPECT_EQ(below(prefix.path(), FindGameInPrefix(prefix.path())),
+    EXPECT_EQ(below(prefix.path(), findGameInPrefix(prefix.path())),
               "drive_c/users/me/Games/Jazz2.exe");
 }
 
 TEST(GameLocation, AMissingPrefixHasNoGame) {
-    EXPECT_EQ(FindGameInPrefix("/nonexistent/prefix"), QString());
+    EXPECT_EQ(findGameInPrefix("/nonexistent/prefix"), QString());
 }
 
 // The launcher's own lookup, through a start it records.

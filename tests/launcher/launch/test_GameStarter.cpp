@@ -21,8 +21,8 @@
 
 namespace {
 TEST(ArgumentPieces, DropEmptyOnes) {
-    EXPECT_EQ(ArgumentPieces("-CONNECT  -nospy"), (QStringList{"-CONNECT", "-nospy"}));
-    EXPECT_EQ(ArgumentPieces(""), QStringList{});
+    EXPECT_EQ(argumentPieces("-CONNECT  -nospy"), (QStringList{"-CONNECT", "-nospy"}));
+    EXPECT_EQ(argumentPieces(""), QStringList{});
 }
 
 // Starts go through the real ProcessGameStarter to the recording runner.
@@ -87,7 +87,7 @@ TEST_F(RealStartTest, EveryModeAndTheClientReachTheRunner) {
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         // The path, blanks and all, is one argument; the text's pieces follow it.
-        EXPECT_EQ(recorded[i], QStringList{exe} + ArgumentPieces(QLatin1String(expected[i])));
+        EXPECT_EQ(recorded[i], QStringList{exe} + argumentPieces(QLatin1String(expected[i])));
     }
 }
 

@@ -28,11 +28,11 @@ extern const int kAddressBase;
 class ListServerWindowTest : public LauncherFixture {
 protected:
     // Every test gets the next loopback address, so no two share a port.
-    static QHostAddress NextAddress() { return NextTestLoopback(kAddressBase); }
+    static QHostAddress nextAddress() { return nextTestLoopback(kAddressBase); }
 
     void SetUp() override {
         LauncherFixture::SetUp();
-        address = NextAddress();
+        address = nextAddress();
         store(QStringLiteral("Settings/PrimaryListServer"), address.toString());
         services.localIP = [this] { return localIP; };
         services.startTool = [this](const QString& program) { toolStarts << program; };

@@ -22,7 +22,7 @@ TEST_F(ListingScreen, ShowsTheWholeTextAndButton) {
                    frmUnList* w = window->UnList;
                    QTest::qWait(50);
                    shot = w->grab().toImage();
-                   SaveScreenshot(shot, QStringLiteral("frmUnList"));
+                   saveScreenshot(shot, QStringLiteral("frmUnList"));
                    w->cmdUnList->click();
                });
     window->btnNext->click();
@@ -64,7 +64,7 @@ TEST_F(ListingScreen, TheConnectPageShowsTheColumns) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(2)).center());
     QTest::qWait(50);
-    SaveScreenshot(window->grab().toImage(), QStringLiteral("connectpage"));
+    saveScreenshot(window->grab().toImage(), QStringLiteral("connectpage"));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(window->wiz3->lstServerList[i]->currentRow(), 2);
     EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.3");

@@ -40,7 +40,7 @@ TEST_P(AnnounceRecord, IsSentByteForByteAndStopServerWithdrawsIt) {
     EXPECT_FALSE(window->UnList->isVisible());
     EXPECT_EQ(server->listings().value(0).received, expected);
     EXPECT_EQ(server->listings().value(0).received,
-              ListingRecord(ListingName(c.serverName, c.mode)));
+              listingRecord(listingName(c.serverName, c.mode)));
     EXPECT_EQ(window->Winsock2->state(), Winsock::State::Closed);
     ASSERT_EQ(starter.starts.size(), 1u); // the game was started first and runs on
     EXPECT_TRUE(starter.starts[0].arguments.startsWith("-SERVER "));

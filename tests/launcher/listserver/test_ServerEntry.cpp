@@ -44,7 +44,7 @@ const QString kUnknownPlayers = QStringLiteral("[?\?/?\?]");
 
 // A line of a server that a launcher listed, and the entry it gives.
 const QString kListedBy = QStringLiteral("1.2.3.4:1 public unknown x [0/0] ");
-ServerEntry Listed(QString name, QString type) {
+ServerEntry listed(QString name, QString type) {
     return E(name, type, kUnknownPlayers, QStringLiteral("BGATE"), QStringLiteral("??"),
              QStringLiteral("1.2.3.4"));
 }
@@ -87,31 +87,31 @@ INSTANTIATE_TEST_SUITE_P(
         // Launcher-listed entries (type word "unknown").
         EntryCase{"listed Race",
                   "1.2.3.4:10052 public unknown x [0/0] Untitled" + QString(15, u' ') + "Race",
-                  false, Listed("Untitled" + QString(14, u' '), "Race")},
+                  false, listed("Untitled" + QString(14, u' '), "Race")},
         EntryCase{"listed hidden by the filter",
                   "1.2.3.4:10052 public unknown x [0/0] Untitled Race", true, kSkipped},
         EntryCase{"race is tried before coop", kListedBy + "Coop and race Coop", false,
-                  Listed("Coop and race", "Race")},
-        EntryCase{"listed Coop", kListedBy + "Friends Coop", false, Listed("Friends", "Coop")},
-        EntryCase{"listed Battle", kListedBy + "Arena Battle", false, Listed("Arena", "Battle")},
-        EntryCase{"listed Treasure", kListedBy + "Gold Treasure", false, Listed("Gold", "Treas")},
-        EntryCase{"listed Capture", kListedBy + "Flags Capture", false, Listed("Flags", "CTF")},
+                  listed("Coop and race", "Race")},
+        EntryCase{"listed Coop", kListedBy + "Friends Coop", false, listed("Friends", "Coop")},
+        EntryCase{"listed Battle", kListedBy + "Arena Battle", false, listed("Arena", "Battle")},
+        EntryCase{"listed Treasure", kListedBy + "Gold Treasure", false, listed("Gold", "Treas")},
+        EntryCase{"listed Capture", kListedBy + "Flags Capture", false, listed("Flags", "CTF")},
         EntryCase{"listed Capture beats an earlier word", kListedBy + "Race Capture", false,
-                  Listed("Race", "CTF")},
+                  listed("Race", "CTF")},
         EntryCase{"listed ctf keeps its name", kListedBy + "my Ctf place", false,
-                  Listed("my Ctf place", "CTF")},
-        EntryCase{"listed without a mode word", kListedBy + "Lobby", false, Listed("Lobby", "")},
+                  listed("my Ctf place", "CTF")},
+        EntryCase{"listed without a mode word", kListedBy + "Lobby", false, listed("Lobby", "")},
         EntryCase{"listed name shorter than its mode word", kListedBy + "race", false, kSkipped},
         // A server announced with an empty name is listed as its mode word alone.
-        EntryCase{"listed Race without a name", kListedBy + "Race", false, Listed("", "Race")},
-        EntryCase{"listed Coop without a name", kListedBy + "Coop", false, Listed("", "Coop")},
+        EntryCase{"listed Race without a name", kListedBy + "Race", false, listed("", "Race")},
+        EntryCase{"listed Coop without a name", kListedBy + "Coop", false, listed("", "Coop")},
         EntryCase{"listed Battle without a name", kListedBy + "Battle", false,
-                  Listed("", "Battle")},
+                  listed("", "Battle")},
         EntryCase{"listed Treasure without a name", kListedBy + "Treasure", false,
-                  Listed("", "Treas")},
-        EntryCase{"listed Capture without a name", kListedBy + "Capture", false, Listed("", "CTF")},
+                  listed("", "Treas")},
+        EntryCase{"listed Capture without a name", kListedBy + "Capture", false, listed("", "CTF")},
         EntryCase{"listed without a name, blanks and bars round the word", kListedBy + " |Battle| ",
-                  false, Listed("", "Battle")},
+                  false, listed("", "Battle")},
         // Lines the position arithmetic cannot serve.
         EntryCase{"no colon", "1.2.3.4 public ctf 1.23   u [1/2] N", false, kSkipped},
         EntryCase{"no [", "1.2.3.4:5 public ctf 1.23   u 1/2] N", false, kSkipped},
@@ -141,10 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IsPlainHostAddress, AcceptsNamesAndDottedAddresses) {
     for (const char* ok : {"192.0.2.1", "list.example.net", "a-b_c.d", "x"})
-        EXPECT_TRUE(IsPlainHostAddress(QString::fromLatin1(ok))) << ok;
+        EXPECT_TRUE(isPlainHostAddress(QString::fromLatin1(ok))) << ok;
     for (const char* bad : {"", "-x", ".x", "_x", "a b", "a\"b", "a;b", "a/b", "\x01", "a\nb"})
-        EXPECT_FALSE(IsPlainHostAddress(QString::fromLatin1(bad))) << bad;
-    EXPECT_FALSE(IsPlainHostAddress(QString(254, u'a')));
+        EXPECT_FALSE(isPlainHostAddress(QString::fromLatin1(bad))) << bad;
+    EXPECT_FALSE(isPlainHostAddress(QString(254, u'a')));
 }
 
 } // namespace
@@ -157,7 +157,7 @@ TEST(AddServerEntry, ReadsBackEveryListingName) {
         for (const QString& name : {QString(), QStringLiteral("Rabbit Hole"), QString(21, u'n')}) {
             SCOPED_TRACE(std::to_string(mode) + " " + name.toStdString());
             const auto entry = AddServerEntry(
-                QStringLiteral("1.2.3.4:10052 public unknown x [0/0] ") + ListingName(name, mode),
+                QStringLiteral("1.2.3.4:10052 public unknown x [0/0] ") + listingName(name, mode),
                 false);
             ASSERT_TRUE(entry);
             EXPECT_EQ(entry->name.trimmed(), name);

@@ -264,7 +264,7 @@ struct HostileCase {
 class HostileServer : public ListServerWindowTest,
                       public ::testing::WithParamInterface<HostileCase> {};
 
-QByteArray RandomBytes(int size) {
+QByteArray randomBytes(int size) {
     QByteArray bytes(size, '\0');
     QRandomGenerator generator(1234);
     for (char& c : bytes)
@@ -299,7 +299,7 @@ TEST_P(HostileServer, LeavesTheLauncherRunningWithBoundedMemory) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(window->wiz3->lstServerList[i]->count(), window->wiz3->lstServerList[5]->count());
     for (int r = 0; r < window->wiz3->lstServerList[5]->count(); ++r)
-        EXPECT_TRUE(IsPlainHostAddress(window->wiz3->lstServerList[5]->item(r)->text()));
+        EXPECT_TRUE(isPlainHostAddress(window->wiz3->lstServerList[5]->item(r)->text()));
     EXPECT_TRUE(messages.boxes.empty());
 }
 
@@ -307,7 +307,7 @@ const QByteArray kValidLine = "192.0.2.1:10052 public ctf 1.23   0 [0/1] Flood\r
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, HostileServer,
-    ::testing::Values(HostileCase{"random_bytes", RandomBytes(1 << 20), {}, true},
+    ::testing::Values(HostileCase{"random_bytes", randomBytes(1 << 20), {}, true},
                       HostileCase{"nul_bytes",
                                   QByteArray(4096, '\0') +
                                       "1.2.3.4:1 public ctf 1.23   0 [0/1] N\0x\r\n" +

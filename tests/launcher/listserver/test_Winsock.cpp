@@ -11,14 +11,14 @@
 namespace {
 
 // The addresses of this program's own block.
-QHostAddress Loopback(int n) {
-    return TestLoopback(kLoopbackWinsock + n);
+QHostAddress loopback(int n) {
+    return testLoopback(kLoopbackWinsock + n);
 }
 
 class WinsockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server = std::make_unique<FakeListServer>(Loopback(1));
+        server = std::make_unique<FakeListServer>(loopback(1));
         ASSERT_TRUE(server->start());
     }
     // Connects to the list port; what arrives is gathered in `received`.
@@ -46,7 +46,7 @@ TEST_F(WinsockTest, GathersAReplyInManyPiecesUntilThePeerCloses) {
     QSignalSpy errors(&sock, &Winsock::Error);
     ASSERT_TRUE(connectToList());
     ASSERT_TRUE(closed.wait(10000));
-    EXPECT_EQ(received, FromAnsi(reply));
+    EXPECT_EQ(received, fromAnsi(reply));
     EXPECT_TRUE(received.contains(QChar(0x20ac)));
     EXPECT_EQ(errors.count(), 0);
     EXPECT_EQ(sock.state(), Winsock::State::PeerClosed);
@@ -131,22 +131,22 @@ TEST_P(WinsockFailure, IsTheErrorEventAndKeepsTheComponentBusy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, WinsockFailure,
-    ::testing::Values(FailureCase{"refused", Loopback(2).toString(), 10057, 10061},
+    ::testing::Values(FailureCase{"refused", loopback(2).toString(), 10057, 10061},
                       FailureCase{"unreachable", "255.255.255.255", 10057, 10051},
                       FailureCase{"unknown_host", "no..such.host", 10057, 11001}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(WinsockStuck, StaysConnectingAndCloseDropsIt) {
     StuckListener stuck;
-    ASSERT_TRUE(stuck.start(Loopback(3), 10054));
+    ASSERT_TRUE(stuck.start(loopback(3), 10054));
     Winsock sock;
     QSignalSpy connected(&sock, &Winsock::Connected);
     QSignalSpy errors(&sock, &Winsock::Error);
-    ASSERT_TRUE(sock.Connect(Loopback(3).toString(), 10054));
+    ASSERT_TRUE(sock.Connect(loopback(3).toString(), 10054));
     QTest::qWait(300); // a stuck connect has no event to wait for
     EXPECT_EQ(sock.state(), Winsock::State::Connecting);
     sock.Close();
-    EXPECT_TRUE(sock.Connect(Loopback(2).toString(), 10057)); // refused: a fresh attempt
+    EXPECT_TRUE(sock.Connect(loopback(2).toString(), 10057)); // refused: a fresh attempt
     ASSERT_TRUE(errors.wait(5000));
     EXPECT_EQ(connected.count(), 0);
 }

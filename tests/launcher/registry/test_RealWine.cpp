@@ -31,7 +31,7 @@ protected:
 
     // Runs a Wine program for the test's prefix only.
     static Result run(const QString& program, const QStringList& args, int seconds = 240) {
-        return RunWine(prefix, program, args, seconds);
+        return runWine(prefix, program, args, seconds);
     }
 
     static void SetUpTestSuite() {
@@ -53,7 +53,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(booted) << "wineboot failed for " << prefix.toStdString(); }
 
     static void regAdd(const QString& key, const QString& name, const QString& data) {
-        const Result r = WineRegAdd(prefix, key, name, data);
+        const Result r = wineRegAdd(prefix, key, name, data);
         ASSERT_EQ(r.code, 0) << r.output.toStdString();
     }
 

@@ -25,7 +25,7 @@ const Program kPrograms[] = {
     {"glimmerchat", GLIMMERCHAT_PROGRAM, "Glimmer"},
 };
 
-QString Output(const QString& program, const QStringList& args, int ms) {
+QString output(const QString& program, const QStringList& args, int ms) {
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(ms)) {
@@ -37,9 +37,9 @@ QString Output(const QString& program, const QStringList& args, int ms) {
 }
 
 // The sizes of the icons on the window's _NET_WM_ICON property, as xprop lists them.
-QList<QSize> IconSizes(const QString& window) {
+QList<QSize> iconSizes(const QString& window) {
     const QString text =
-        Output(QStringLiteral("xprop"),
+        output(QStringLiteral("xprop"),
                {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")}, 10000);
     QList<QSize> sizes;
     const QRegularExpression icon(QStringLiteral("Icon \\((\\d+) x (\\d+)\\)"));
@@ -79,7 +79,7 @@ TEST(ProgramIcons, EachProgramsWindowHasItsCompiledInIcon) {
         running.start(QLatin1String(program.path), {});
         ASSERT_TRUE(running.waitForStarted(10000));
 
-        const QString window = Output(QStringLiteral("xdotool"),
+        const QString window = output(QStringLiteral("xdotool"),
                                       {QStringLiteral("search"), QStringLiteral("--sync"),
                                        QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                        QStringLiteral("^%1$").arg(QLatin1String(program.title))},
@@ -88,7 +88,7 @@ TEST(ProgramIcons, EachProgramsWindowHasItsCompiledInIcon) {
         QList<QSize> sizes;
         QDeadlineTimer deadline(10000);
         while (!window.isEmpty() && sizes.isEmpty() && !deadline.hasExpired()) {
-            sizes = IconSizes(window);
+            sizes = iconSizes(window);
             if (sizes.isEmpty())
                 QThread::msleep(100);
         }

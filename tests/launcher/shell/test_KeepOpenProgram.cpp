@@ -40,7 +40,7 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 // Runs a tool to its end; its standard output, or nothing when it failed.
-std::optional<QString> Tool(const QString& program, const QStringList& args, int seconds = 30) {
+std::optional<QString> tool(const QString& program, const QStringList& args, int seconds = 30) {
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(seconds * 1000)) {
@@ -70,7 +70,7 @@ protected:
         // Only a name to hand to the runner: the runner records it and starts nothing.
         ASSERT_TRUE(WriteFile(gameDir + QStringLiteral("/jazz2.exe"), {}));
         runnerLog = work.filePath(QStringLiteral("runner.log"));
-        address = TestLoopback(GetParam().loopback).toString();
+        address = testLoopback(GetParam().loopback).toString();
 
         ASSERT_TRUE(WriteFile(work.filePath(QStringLiteral("list.txt")),
                               "192.0.2.7:10052 public ctf 1.23   3 [2/8] Den of Rabbits\r\n"));
@@ -129,7 +129,7 @@ protected:
 
     // The launcher's shown top-level window, waiting for it.
     QString launcherWindow() {
-        return Tool(QStringLiteral("xdotool"),
+        return tool(QStringLiteral("xdotool"),
                     {QStringLiteral("search"), QStringLiteral("--sync"),
                      QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                      QString::number(bgate.processId()), QStringLiteral("--name"),
@@ -142,7 +142,7 @@ protected:
 
     // A real click: the pointer over the window's point, the button pressed there.
     void click(const QString& window, const int (&at)[2]) {
-        ASSERT_TRUE(Tool(QStringLiteral("xdotool"),
+        ASSERT_TRUE(tool(QStringLiteral("xdotool"),
                          {QStringLiteral("mousemove"), QStringLiteral("--sync"),
                           QStringLiteral("--window"), window, QString::number(at[0]),
                           QString::number(at[1]), QStringLiteral("click"), QStringLiteral("1")}));
@@ -152,28 +152,28 @@ protected:
     // Real key presses, into the window under the pointer that has the keyboard.
     void keys(const QStringList& what) {
         for (const QString& key : what) {
-            ASSERT_TRUE(Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), key}));
+            ASSERT_TRUE(tool(QStringLiteral("xdotool"), {QStringLiteral("key"), key}));
             QThread::msleep(300);
         }
     }
 
     void type(const QString& text) {
         ASSERT_TRUE(
-            Tool(QStringLiteral("xdotool"),
+            tool(QStringLiteral("xdotool"),
                  {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text}));
     }
 
     // The launcher window, as the screen shows it, into the suite's photographs.
     void photograph(const QString& window, const QString& name) {
         const std::optional<QString> geometry =
-            Tool(QStringLiteral("xdotool"),
+            tool(QStringLiteral("xdotool"),
                  {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
         ASSERT_TRUE(geometry);
         QMap<QString, QString> g;
         for (const QString& line : geometry->split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             g[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1);
         QDir().mkpath(QStringLiteral(SCREENS_DIR));
-        Tool(QStringLiteral("import"),
+        tool(QStringLiteral("import"),
              {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
               QStringLiteral("%1x%2+%3+%4").arg(g["WIDTH"], g["HEIGHT"], g["X"], g["Y"]),
               QStringLiteral("+repage"), QStringLiteral(SCREENS_DIR "/") + name + ".png"});

@@ -222,7 +222,7 @@ TEST(OptionsMapping, MaxPlayersReadsTheLeadingNumber) {
                  {"1.0", "2"},   {"32.0", "32.0"},
                  {"32.5", "32"}, {"\t7", "\t7"}};
     for (const auto& c : cases)
-        EXPECT_EQ(Options::CheckedMaxPlayers(QLatin1String(c.text)), QLatin1String(c.after))
+        EXPECT_EQ(Options::checkedMaxPlayers(QLatin1String(c.text)), QLatin1String(c.after))
             << c.text;
 }
 

@@ -14,11 +14,13 @@ class ScreensTest : public LauncherFixture {
 protected:
     void shoot(const char* name) {
         QApplication::processEvents();
-        ASSERT_TRUE(SaveScreenshot(window->grab().toImage(), QLatin1String(name)));
+        ASSERT_TRUE(saveScreenshot(window->grab().toImage(), QLatin1String(name)));
     }
 
     // The one control the layout puts at x = -2 is the local players check box.
-    void expectEverythingFits(QWidget* top) { ExpectEverythingFits(top, {window->wiz2->chkLocal}); }
+    void expectEverythingFits(QWidget* top) {
+        ::expectEverythingFits(top, {window->wiz2->chkLocal});
+    }
 };
 
 TEST_F(ScreensTest, EveryPageFitsAndIsPhotographed) {

@@ -43,7 +43,7 @@ TEST_F(ServerPageTest, EachModeAppliesItsRow) {
         SCOPED_TRACE(r.mode);
         w.wiz2->txtLevelFile->setText("picked.j2l");
         w.wiz2->optMode[r.mode]->click();
-        EXPECT_EQ(w.wiz2->SelectedMode(), r.mode);
+        EXPECT_EQ(w.wiz2->selectedMode(), r.mode);
         EXPECT_EQ(w.wiz2->txtLevelFile->text(), r.level);
         EXPECT_EQ(w.wiz2->txtPoints->text(), r.score);
         EXPECT_EQ(w.wiz2->txtPoints->isEnabled(), r.scoreEnabled);

@@ -42,7 +42,7 @@ TEST_F(WizardTest, StartsOnTheChoicePage) {
     EXPECT_TRUE(w.wiz4->isHidden());
     expectButtons("&Next >", true, false, "&About");
     EXPECT_TRUE(w.optLikeToDo[0]->isChecked());
-    EXPECT_EQ(w.wiz2->SelectedMode(), -1);
+    EXPECT_EQ(w.wiz2->selectedMode(), -1);
     EXPECT_TRUE(sideBarShows(w.imgMain));
     for (QWidget* page : std::initializer_list<QWidget*>{w.wiz1, w.wiz2, w.wiz3, w.wiz4})
         EXPECT_EQ(page->geometry(), QRect(140, 8, 329, 233));
@@ -56,7 +56,7 @@ TEST_F(WizardTest, ServeGoesToTheServerPageOnRace) {
     w.btnNext->click();
     EXPECT_EQ(visiblePages(), "2");
     expectButtons("&Finish", true, true, "&About");
-    EXPECT_EQ(w.wiz2->SelectedMode(), 0);
+    EXPECT_EQ(w.wiz2->selectedMode(), 0);
     EXPECT_TRUE(sideBarShows(w.imgRace));
     EXPECT_EQ(w.wiz2->txtPoints->text(), "5");
 }
@@ -72,7 +72,7 @@ TEST_F(WizardTest, BackAndNextAgainStartOnRaceWhateverWasChosen) {
     expectButtons("&Next >", true, false, "&About");
     EXPECT_TRUE(sideBarShows(w.imgMain));
     w.btnNext->click();
-    EXPECT_EQ(w.wiz2->SelectedMode(), 0);
+    EXPECT_EQ(w.wiz2->selectedMode(), 0);
     EXPECT_TRUE(sideBarShows(w.imgRace));
     EXPECT_EQ(w.wiz2->txtLevelFile->text(), "race1.j2l");
 
@@ -195,7 +195,7 @@ TEST_F(WizardTest, ChoicePageTexts) {
 
 namespace {
 // The controls that Tab reaches, in the order it reaches them, starting after the window.
-QStringList TabStops(QWidget& w) {
+QStringList tabStops(QWidget& w) {
     QStringList names;
     for (QWidget* x = w.nextInFocusChain(); x != &w; x = x->nextInFocusChain())
         if (x->isVisible() && x->isEnabled() && (x->focusPolicy() & Qt::TabFocus))
@@ -208,16 +208,16 @@ TEST_F(WizardTest, TheWindowOpensOnTheFirstChoiceAndTabFollowsEachPage) {
     w.show();
     QApplication::processEvents();
     EXPECT_EQ(w.focusWidget(), w.optLikeToDo[0]);
-    EXPECT_EQ(TabStops(w),
+    EXPECT_EQ(tabStops(w),
               (QStringList{"optLikeToDo0", "chkSpy", "cmdAbout", "btnNext", "btnCancel"}));
     w.btnNext->click();
-    EXPECT_EQ(TabStops(w), (QStringList{"optMode0", "txtServerName", "chkList", "txtMaxPlayers",
+    EXPECT_EQ(tabStops(w), (QStringList{"optMode0", "txtServerName", "chkList", "txtMaxPlayers",
                                         "chkLocal", "txtLevelFile", "btnLevel", "btnCopy",
                                         "cmdAbout", "btnBack", "btnNext", "btnCancel"}));
     w.btnBack->click();
     w.optLikeToDo[1]->click();
     w.btnNext->click();
-    EXPECT_EQ(TabStops(w),
+    EXPECT_EQ(tabStops(w),
               (QStringList{"chkTSF", "cmdRefreshList", "lstServerList0", "lstServerList1",
                            "lstServerList2", "lstServerList3", "lstServerList4", "txtAddress",
                            "cmdAbout", "btnBack", "btnNext", "btnCancel", "chkOpen"}));

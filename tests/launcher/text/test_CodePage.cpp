@@ -12,8 +12,8 @@ class CodePage : public Windows1252Test {};
 
 struct LauncherCodePage {
     using Bytes = QByteArray;
-    static QString from(const Bytes& bytes) { return FromAnsi(bytes); }
-    static Bytes to(QStringView text) { return ToAnsi(text); }
+    static QString from(const Bytes& bytes) { return fromAnsi(bytes); }
+    static Bytes to(QStringView text) { return toAnsi(text); }
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Launcher, Windows1252Cases, LauncherCodePage);
@@ -28,7 +28,7 @@ TEST_F(CodePage, AStreamCutAnywhereDecodesAsTheWhole) {
         for (qsizetype at = 0; at < all.size(); at += piece)
             text += decoder.decode(
                 QByteArrayView(all).sliced(at, qMin<qsizetype>(piece, all.size() - at)));
-        EXPECT_EQ(text, FromAnsi(all)) << "pieces of " << piece;
+        EXPECT_EQ(text, fromAnsi(all)) << "pieces of " << piece;
     }
 }
 

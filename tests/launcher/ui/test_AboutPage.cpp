@@ -208,7 +208,7 @@ TEST(WebSiteUrl, AddsHttpOnlyWhereTheSchemeIsMissing) {
                  {"https://secure.example/", "https://secure.example/"},
                  {"http://plain.example", "http://plain.example"}};
     for (const auto& c : cases)
-        EXPECT_EQ(LauncherSettings::WebSiteUrl(QLatin1String(c.setting)).toString(),
+        EXPECT_EQ(LauncherSettings::webSiteUrl(QLatin1String(c.setting)).toString(),
                   QLatin1String(c.url))
             << c.setting;
 }

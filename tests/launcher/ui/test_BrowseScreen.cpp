@@ -13,9 +13,9 @@ using BrowseScreen = BrowseFixture;
 TEST_F(BrowseScreen, EverythingFitsAndThePhotographIsTaken) {
     frmBrowse& w = open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    ExpectEverythingFits(&w);
+    expectEverythingFits(&w);
     QApplication::processEvents();
-    EXPECT_TRUE(SaveScreenshot(w.grab().toImage(), QStringLiteral("frmBrowse")));
+    EXPECT_TRUE(saveScreenshot(w.grab().toImage(), QStringLiteral("frmBrowse")));
 }
 
 } // namespace

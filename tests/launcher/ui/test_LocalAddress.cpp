@@ -19,7 +19,7 @@ TEST(IsUsableAddress, RefusesExactlyTheFourTexts) {
 }
 
 // The IPv4 addresses of this machine's interfaces that are up and not loopback.
-QStringList MachineAddresses() {
+QStringList machineAddresses() {
     QStringList addresses;
     for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
         const auto flags = interface.flags();
@@ -34,20 +34,20 @@ QStringList MachineAddresses() {
 }
 
 TEST(FirstUsableIPv4, IsOneOfTheMachinesAddresses) {
-    const QStringList machine = MachineAddresses();
+    const QStringList machine = machineAddresses();
     if (machine.isEmpty()) {
-        EXPECT_EQ(FirstUsableIPv4(), "");
+        EXPECT_EQ(firstUsableIPv4(), "");
         GTEST_SKIP() << "this machine has no IPv4 address outside loopback on an interface that "
                         "is up, so there is no address to find";
     }
-    const QString address = FirstUsableIPv4();
+    const QString address = firstUsableIPv4();
     EXPECT_TRUE(machine.contains(address)) << address.toStdString();
     EXPECT_TRUE(IsUsableAddress(address));
 }
 
 // The launcher's list connection gives the machine's address, not a stand-in.
 TEST(FirstUsableIPv4, IsWhatTheListConnectionGives) {
-    EXPECT_EQ(Winsock().LocalIP(), FirstUsableIPv4());
+    EXPECT_EQ(Winsock().LocalIP(), firstUsableIPv4());
 }
 
 using LocalAddress = ListServerWindowTest;
@@ -102,7 +102,7 @@ TEST(LocalAddressTool, StartsWithoutWaitingAndAnAbsentOneFailsSilently) {
     ASSERT_TRUE(bin.isValid());
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", bin.path().toLocal8Bit());
-    EXPECT_FALSE(LocalAddressView::StartDetached(QStringLiteral("winipcfg.exe")));
+    EXPECT_FALSE(LocalAddressView::startDetached(QStringLiteral("winipcfg.exe")));
 
     const QString log = bin.filePath("log.txt");
     QFile tool(bin.filePath("winipcfg.exe"));
@@ -112,7 +112,7 @@ TEST(LocalAddressTool, StartsWithoutWaitingAndAnAbsentOneFailsSilently) {
                    .toUtf8());
     tool.close();
     tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_TRUE(LocalAddressView::StartDetached(QStringLiteral("winipcfg.exe")));
+    EXPECT_TRUE(LocalAddressView::startDetached(QStringLiteral("winipcfg.exe")));
     qputenv("PATH", savedPath);
     QFile started(log);
     QTRY_VERIFY_WITH_TIMEOUT(started.exists(), 5000);
