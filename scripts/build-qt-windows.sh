@@ -6,6 +6,7 @@
 # Usage: build-qt-windows.sh [OUTPUT_DIR]   (about 5 minutes on 15 cores, 40 on 2; 3 GB of disk)
 set -euo pipefail
 out=$(realpath "${1:-.}")
+repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sudo_cmd=()
@@ -27,16 +28,9 @@ apt-get source --download-only "qt6-base=$(dpkg-query -W -f='${Version}' qt6-bas
 tar -xf qt6-base_*.orig.tar.xz
 src=$(find "$work" -maxdepth 1 -type d -name 'qtbase-everywhere-src-*' | head -n 1)
 
-cat >"$work/mingw.cmake" <<'TOOLCHAIN'
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# The project's mingw-w64 settings; Qt's own packages are found only inside the mingw folders.
+cat >"$work/mingw.cmake" <<TOOLCHAIN
+include("$repo/cmake/mingw-w64-compilers.cmake")
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 TOOLCHAIN
 

@@ -27,6 +27,15 @@ public:
 
 FakeChatGame* game;
 
+// The tool's window on the real game access, with what it is made with.
+struct Tool {
+    glimmer::LinuxGameAccess access;
+    glimmer::RunGenerator random;
+    SilentBoxes boxes;
+    QTemporaryDir directory;
+    glimmer::Form1 form{access, boxes, random, directory.path()};
+};
+
 void startGame() {
     game->put(0, std::string("Hello, this is what the player types into the chat line.", 56) +
                      std::string(1, '\0'));
@@ -46,11 +55,8 @@ BENCHMARK(BM_Floor_OneRead57Bytes);
 
 void BM_ReadTick(benchmark::State& state) {
     startGame();
-    glimmer::LinuxGameAccess access;
-    glimmer::RunGenerator random;
-    SilentBoxes boxes;
-    QTemporaryDir directory;
-    glimmer::Form1 form(access, boxes, random, directory.path());
+    Tool tool;
+    glimmer::Form1& form = tool.form;
     // 0: switch off; 1: on, with letters typed since the last write-back, accented afresh on
     // every tick; 2: on, with the game's line already accented (what the tool sees between
     // key presses).
@@ -71,11 +77,8 @@ BENCHMARK(BM_ReadTick)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_WriteBackTick57(benchmark::State& state) {
     startGame();
-    glimmer::LinuxGameAccess access;
-    glimmer::RunGenerator random;
-    SilentBoxes boxes;
-    QTemporaryDir directory;
-    glimmer::Form1 form(access, boxes, random, directory.path());
+    Tool tool;
+    glimmer::Form1& form = tool.form;
     form.Text1->setText(QString(57, QLatin1Char('x')));
     for (auto _ : state) {
         form.Effect_Timer();

@@ -18,6 +18,20 @@ char32_t pick(const char32_t* forms, int value) {
     return forms[value - 1];
 }
 
+// One draw over the forms, taken whether or not r is the letter, so that every character
+// uses the same draws; r becomes the capital's or the small letter's form of that draw.
+template <int N>
+char32_t drawForm(UniformSource& random, char32_t r, char32_t capital,
+                  const char32_t (&capitalForms)[N], char32_t small,
+                  const char32_t (&smallForms)[N]) {
+    const int value = draw(random, N);
+    if (r == capital)
+        return pick(capitalForms, value);
+    if (r == small)
+        return pick(smallForms, value);
+    return r;
+}
+
 } // namespace
 
 QString AccentText(const QString& line, UniformSource& random) {
@@ -36,14 +50,7 @@ QString AccentText(const QString& line, UniformSource& random) {
     QString result;
     result.reserve(line.size());
     for (const char32_t c : line.toUcs4()) {
-        char32_t r = c;
-
-        const int a = draw(random, 6);
-        if (r == U'A') {
-            r = pick(kCapitalA, a);
-        } else if (r == U'a') {
-            r = pick(kSmallA, a);
-        }
+        char32_t r = drawForm(random, c, U'A', kCapitalA, U'a', kSmallA);
 
         switch (r) {
         case U'C':
@@ -62,19 +69,9 @@ QString AccentText(const QString& line, UniformSource& random) {
             break;
         }
 
-        const int e = draw(random, 4);
-        if (r == U'E') {
-            r = pick(kCapitalE, e);
-        } else if (r == U'e') {
-            r = pick(kSmallE, e);
-        }
+        r = drawForm(random, r, U'E', kCapitalE, U'e', kSmallE);
 
-        const int i = draw(random, 4);
-        if (r == U'I') {
-            r = pick(kCapitalI, i);
-        } else if (r == U'i') {
-            r = pick(kSmallI, i);
-        }
+        r = drawForm(random, r, U'I', kCapitalI, U'i', kSmallI);
 
         if (r == U'N') {
             r = U'Ñ';
@@ -82,19 +79,9 @@ QString AccentText(const QString& line, UniformSource& random) {
             r = U'ñ';
         }
 
-        const int o = draw(random, 6);
-        if (r == U'O') {
-            r = pick(kCapitalO, o);
-        } else if (r == U'o') {
-            r = pick(kSmallO, o);
-        }
+        r = drawForm(random, r, U'O', kCapitalO, U'o', kSmallO);
 
-        const int u = draw(random, 4);
-        if (r == U'U') {
-            r = pick(kCapitalU, u);
-        } else if (r == U'u') {
-            r = pick(kSmallU, u);
-        }
+        r = drawForm(random, r, U'U', kCapitalU, U'u', kSmallU);
 
         if (r == U'Y') {
             r = U'Ý';

@@ -147,6 +147,10 @@ void Form1::showFailure(const QString& text) {
 }
 
 std::unique_ptr<GameProcess> Form1::openGame() {
+    // Ticks that fall due while a box is open are dropped, so boxes never stack up.
+    if (m_boxOpen || !m_resting.hasExpired()) {
+        return nullptr;
+    }
     GameOpening opening = m_game.open();
     switch (opening.status) {
     case GameOpening::Status::Opened:
@@ -169,10 +173,6 @@ std::unique_ptr<GameProcess> Form1::openGame() {
 }
 
 void Form1::Timer1_Timer() {
-    // Ticks that fall due while a box is open are dropped, so boxes never stack up.
-    if (m_boxOpen || !m_resting.hasExpired()) {
-        return;
-    }
     const std::unique_ptr<GameProcess> game = openGame();
     if (!game) {
         return;
@@ -187,9 +187,6 @@ void Form1::Timer1_Timer() {
 }
 
 void Form1::Effect_Timer() {
-    if (m_boxOpen || !m_resting.hasExpired()) {
-        return;
-    }
     const std::unique_ptr<GameProcess> game = openGame();
     if (!game) {
         return;

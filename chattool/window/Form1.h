@@ -69,7 +69,8 @@ protected:
 private:
     void Label1_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Label2_Click();
-    // The first steps of both ticks; nothing when the game cannot be opened (after the box).
+    // The first steps of both ticks; nothing while a box is open or a failure's pause lasts,
+    // or when the game cannot be opened (after the box).
     std::unique_ptr<GameProcess> openGame();
     void showFailure(const QString& text);
 

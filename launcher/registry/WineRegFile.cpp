@@ -3,11 +3,16 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <string_view>
+
 namespace reg {
 
 namespace {
 
 const QByteArray signature = "WINE REGISTRY Version 2";
+
+// The letter of each control code's one-letter escape, by code; '.' where it has none.
+constexpr std::string_view kControlEscapes = ".......abtnvfr.............e....";
 
 qsizetype lineEnd(const QByteArray& bytes, qsizetype from) {
     const qsizetype nl = bytes.indexOf('\n', from);
@@ -97,7 +102,6 @@ QString fold(const QString& text) {
 } // namespace
 
 QByteArray WineRegFile::escape(const QString& text, char open, char close) {
-    static const char escapes[33] = ".......abtnvfr.............e....";
     QByteArray out;
     out.reserve(text.size() + 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -108,9 +112,9 @@ QByteArray WineRegFile::escape(const QString& text, char open, char close) {
             const bool pad = next < 128 && isHexDigit(static_cast<char>(next));
             out += "\\x" + QByteArray::number(c, 16).rightJustified(pad ? 4 : 0, '0');
         } else if (c < 32) {
-            if (escapes[c] != '.') {
+            if (kControlEscapes[c] != '.') {
                 out += '\\';
-                out += escapes[c];
+                out += kControlEscapes[c];
             } else {
                 const bool pad = next >= '0' && next <= '7';
                 out += "\\" + QByteArray::number(c, 8).rightJustified(pad ? 3 : 0, '0');
@@ -144,32 +148,10 @@ QString WineRegFile::unescape(QByteArrayView text, int& pos, char close) {
         if (++i >= text.size())
             break;
         const char e = text[i++];
-        switch (e) {
-        case 'a':
-            out += QChar(7);
-            break;
-        case 'b':
-            out += QChar(8);
-            break;
-        case 'e':
-            out += QChar(27);
-            break;
-        case 'f':
-            out += QChar(12);
-            break;
-        case 'n':
-            out += QChar(10);
-            break;
-        case 'r':
-            out += QChar(13);
-            break;
-        case 't':
-            out += QChar(9);
-            break;
-        case 'v':
-            out += QChar(11);
-            break;
-        case 'x': {
+        const std::size_t control = e == '.' ? std::string_view::npos : kControlEscapes.find(e);
+        if (control != std::string_view::npos) {
+            out += QChar(static_cast<char16_t>(control));
+        } else if (e == 'x') {
             char16_t v = 0;
             int digits = 0;
             while (digits < 4 && i < text.size() && isHexDigit(text[i])) {
@@ -177,18 +159,14 @@ QString WineRegFile::unescape(QByteArrayView text, int& pos, char close) {
                 ++digits;
             }
             out += digits ? QChar(v) : QChar(u'x');
-            break;
-        }
-        default:
-            if (e >= '0' && e <= '7') {
-                char16_t v = static_cast<char16_t>(e - '0');
-                for (int digits = 1;
-                     digits < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7'; ++digits)
-                    v = static_cast<char16_t>(v * 8 + (text[i++] - '0'));
-                out += QChar(v);
-            } else {
-                out += QString::fromUtf8(text.sliced(i - 1, 1));
-            }
+        } else if (e >= '0' && e <= '7') {
+            char16_t v = static_cast<char16_t>(e - '0');
+            for (int digits = 1; digits < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7';
+                 ++digits)
+                v = static_cast<char16_t>(v * 8 + (text[i++] - '0'));
+            out += QChar(v);
+        } else {
+            out += QString::fromUtf8(text.sliced(i - 1, 1));
         }
     }
     pos = -1;

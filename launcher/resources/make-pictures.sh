@@ -62,6 +62,14 @@ outline() {
 # Mode symbols, 100 x 100 on transparent ground; used big on the side bars and small on
 # the mode buttons.
 
+# mode_symbol <mode> <rim colour> <drawing options>: draws sym-<mode>.png with its rim.
+mode_symbol() {
+    local mode=$1 rim=$2
+    shift 2
+    convert -size 100x100 xc:none "$@" "$tmp/sym-$mode-raw.png"
+    outline "$tmp/sym-$mode-raw.png" "$tmp/sym-$mode.png" 3 "$rim"
+}
+
 # Race: a chequered flag waving from a pole, with speed lines behind it.
 sym_race() {
     local squares="" x y
@@ -74,19 +82,17 @@ sym_race() {
     done
     convert -size 70x50 xc:white -fill '#151515' -draw "$squares" \
         -background none -wave 5x70 "$tmp/flagcloth.png"
-    convert -size 100x100 xc:none \
+    mode_symbol race '#2a1a08' \
         -stroke '#ffffff' -strokewidth 5 \
         -draw "stroke-linecap round stroke-linejoin round line 4,30 20,30 line 2,44 22,44 line 8,58 22,58" \
         -stroke none -fill '#5a3a1e' -draw "roundrectangle 24,10 30,96 3,3" \
         -fill '#f2c94c' -draw "circle 27,10 27,5" \
-        "$tmp/flagcloth.png" -geometry +30+14 -compose Over -composite \
-        "$tmp/sym-race-raw.png"
-    outline "$tmp/sym-race-raw.png" "$tmp/sym-race.png" 3 '#2a1a08'
+        "$tmp/flagcloth.png" -geometry +30+14 -compose Over -composite
 }
 
 # Cooperative: two figures holding hands high.
 sym_coop() {
-    convert -size 100x100 xc:none \
+    mode_symbol coop '#0d3320' \
         -stroke '#ffd23f' -strokewidth 9 -fill none \
         -draw "stroke-linecap round stroke-linejoin round line 26,52 46,30" \
         -draw "stroke-linecap round line 14,92 18,74 line 30,92 26,74" \
@@ -98,9 +104,7 @@ sym_coop() {
         -fill '#4fc3f7' -draw "roundrectangle 66,44 90,80 9,9" \
         -draw "circle 78,30 78,18" \
         -fill '#ffffff' -draw "circle 50,28 50,21" \
-        -fill '#ff5d8f' -draw "stroke-linejoin round polygon 50,14 54,7 59,8 60,13 50,21 40,13 41,8 46,7" \
-        "$tmp/sym-coop-raw.png"
-    outline "$tmp/sym-coop-raw.png" "$tmp/sym-coop.png" 3 '#0d3320'
+        -fill '#ff5d8f' -draw "stroke-linejoin round polygon 50,14 54,7 59,8 60,13 50,21 40,13 41,8 46,7"
 }
 
 # Battle: two crossed blasters over a star burst.
@@ -115,32 +119,28 @@ sym_battle() {
         "$tmp/blaster.png"
     convert "$tmp/blaster.png" -background none -rotate -40 "$tmp/blaster-a.png"
     convert "$tmp/blaster.png" -flop -background none -rotate 40 "$tmp/blaster-b.png"
-    convert -size 100x100 xc:none \
+    mode_symbol battle '#3a0808' \
         -fill '#ffe14d' -stroke '#ff8c1a' -strokewidth 3 \
         -draw "stroke-linejoin round polygon $(star_points 50 50 48 24 10)" \
         -stroke none -fill '#fff7c2' -draw "stroke-linejoin round polygon $(star_points 50 50 24 14 10 18)" \
         "$tmp/blaster-a.png" -gravity center -geometry -4+2 -compose Over -composite \
-        "$tmp/blaster-b.png" -gravity center -geometry +4+2 -compose Over -composite \
-        "$tmp/sym-battle-raw.png"
-    outline "$tmp/sym-battle-raw.png" "$tmp/sym-battle.png" 3 '#3a0808'
+        "$tmp/blaster-b.png" -gravity center -geometry +4+2 -compose Over -composite
 }
 
 # Capture The Flag: a red and a blue flag on crossed poles.
 sym_ctf() {
-    convert -size 100x100 xc:none -stroke none \
+    mode_symbol ctf '#111133' -stroke none \
         -fill '#6b4a2a' -draw "stroke-linejoin round polygon 20,96 26,96 56,8 50,8" \
         -fill '#6b4a2a' -draw "stroke-linejoin round polygon 74,96 80,96 50,8 44,8" \
         -fill '#e8332e' -stroke '#ffffff' -strokewidth 3 \
         -draw "stroke-linejoin round polygon 51,12 15,18 22,30 10,42 43,36" \
         -fill '#2f6fe8' -draw "stroke-linejoin round polygon 49,12 85,18 78,30 90,42 57,36" \
-        -stroke none -fill '#f2c94c' -draw "circle 50,8 50,3" \
-        "$tmp/sym-ctf-raw.png"
-    outline "$tmp/sym-ctf-raw.png" "$tmp/sym-ctf.png" 3 '#111133'
+        -stroke none -fill '#f2c94c' -draw "circle 50,8 50,3"
 }
 
 # Treasure Hunt: an open chest with gems.
 sym_treasure() {
-    convert -size 100x100 xc:none -stroke none \
+    mode_symbol treasure '#2a1404' -stroke none \
         -fill '#7a4a1c' -draw "stroke-linejoin round polygon 14,44 86,44 80,24 20,24" \
         -fill '#3b2008' -draw "stroke-linejoin round polygon 18,44 82,44 78,36 22,36" \
         -fill '#46e0ff' -stroke '#0b6c8a' -strokewidth 2 \
@@ -153,9 +153,7 @@ sym_treasure() {
         -fill '#f2c94c' -draw "roundrectangle 42,56 58,74 3,3" \
         -fill '#3b2008' -draw "circle 50,63 50,60 rectangle 49,63 51,70" \
         -fill '#ffffff' -draw "stroke-linejoin round polygon $(star_points 86 16 11 3 4)" \
-        -draw "stroke-linejoin round polygon $(star_points 16 14 7 2 4)" \
-        "$tmp/sym-treasure-raw.png"
-    outline "$tmp/sym-treasure-raw.png" "$tmp/sym-treasure.png" 3 '#2a1404'
+        -draw "stroke-linejoin round polygon $(star_points 16 14 7 2 4)"
 }
 
 # ---------------------------------------------------------------------------------------

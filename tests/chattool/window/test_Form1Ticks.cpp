@@ -51,6 +51,12 @@ protected:
                           form.List1->visualItemRect(item).center());
     }
     QString currentLine() const { return form.Text1->text(); }
+    // Puts the line into the game and starts the tool; true once the tool shows the line.
+    bool startOnLine(FakeChatGame& game, const std::string& line) {
+        game.put(0, line + '\0');
+        start();
+        return waitFor([&] { return currentLine() == fromGame(line); });
+    }
 
     QTemporaryDir emptyDirectory;
     std::unique_ptr<glimmer::GameAccess> access = glimmer::makeGameAccess();
@@ -91,9 +97,7 @@ TEST_F(Form1Ticks, SwitchedOffTheLineIsKeptAsReadAndWrittenBack) {
 TEST_F(Form1Ticks, TurningOnAccentsTheWholeLineAndTurningOffLeavesItAsItIs) {
     FakeChatGame game;
     ASSERT_TRUE(game.running());
-    game.put(0, std::string("hello\0", 6));
-    start();
-    ASSERT_TRUE(waitFor([&] { return currentLine() == QStringLiteral("hello"); }));
+    ASSERT_TRUE(startOnLine(game, "hello"));
     EXPECT_EQ(game.line(), "hello");
 
     select(0);
@@ -241,9 +245,7 @@ TEST_F(Form1Ticks, NoGameAtStartShowsWindowNotFoundOnceAndEndsTheTool) {
 TEST_F(Form1Ticks, AGameThatEndsEndsTheTool) {
     FakeChatGame game;
     ASSERT_TRUE(game.running());
-    game.put(0, std::string("bye\0", 4));
-    start();
-    ASSERT_TRUE(waitFor([&] { return currentLine() == QStringLiteral("bye"); }));
+    ASSERT_TRUE(startOnLine(game, "bye"));
     game.kill();
     ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }));
     EXPECT_EQ(boxes.count(kWindowNotFound), 1);
@@ -255,9 +257,7 @@ TEST_F(Form1Ticks, AGameThatEndsEndsTheTool) {
 TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
     FakeChatGame game;
     ASSERT_TRUE(game.running());
-    game.put(0, std::string("kept\0", 5));
-    start();
-    ASSERT_TRUE(waitFor([&] { return currentLine() == QStringLiteral("kept"); }));
+    ASSERT_TRUE(startOnLine(game, "kept"));
 
     // A write-back tick that came first after the failure would put "kept" back over the new
     // line, as it does in the game; this test is about the read tick trying again.

@@ -74,6 +74,17 @@ protected:
         return rows;
     }
 
+    // The middle of a row of the connect page's column i, in its list's viewport.
+    QPoint rowCentre(int i, int row) const {
+        QListWidget* list = window->wiz3->lstServerList[i];
+        return list->visualItemRect(list->item(row)).center();
+    }
+
+    void clickRow(int i, int row) const {
+        QTest::mouseClick(window->wiz3->lstServerList[i]->viewport(), Qt::LeftButton, {},
+                          rowCentre(i, row));
+    }
+
     // Runs action from inside the listing window's modal loop once it is shown and ready()
     // holds; the test's own wait goes on outside. Should that never happen, the window is
     // hidden after a while so that the test fails instead of hanging in the modal loop.

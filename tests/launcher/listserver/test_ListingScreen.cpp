@@ -60,9 +60,7 @@ TEST_F(ListingScreen, TheConnectPageShowsTheColumns) {
     openWindow();
     enterConnectPage();
     QTRY_COMPARE_WITH_TIMEOUT(window->wiz3->lstServerList[0]->count(), 13, 10000);
-    QListWidget* list = window->wiz3->lstServerList[0];
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(2)).center());
+    clickRow(0, 2);
     QTest::qWait(50);
     saveScreenshot(window->grab().toImage(), QStringLiteral("connectpage"));
     for (int i = 0; i < 5; ++i)

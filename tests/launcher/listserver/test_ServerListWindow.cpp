@@ -88,9 +88,7 @@ TEST_F(ServerList, AStoredTsfOfOneFetchesAtStartUpAndTheFilterFetchesAnew) {
     QTRY_COMPARE_WITH_TIMEOUT(server->listConnections(), 3, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(window->wiz3->lstServerList[0]->count(), 4, 10000);
     // Neither a fetch nor a parse touches the address box, even with a row selected.
-    QListWidget* names = window->wiz3->lstServerList[0];
-    QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
-                      names->visualItemRect(names->item(1)).center());
+    clickRow(0, 1);
     EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.4");
     window->wiz3->txtAddress->setText("typed.example");
     window->wiz3->cmdRefreshList->click();
@@ -111,26 +109,21 @@ TEST_F(ServerList, ClicksMovesAndDoubleClicksWorkOnRows) {
     enterConnectPage();
     QTRY_COMPARE_WITH_TIMEOUT(window->wiz3->lstServerList[0]->count(), 6, 10000);
 
-    QListWidget* server0 = window->wiz3->lstServerList[0];
-    QTest::mouseClick(server0->viewport(), Qt::LeftButton, {},
-                      server0->visualItemRect(server0->item(2)).center());
+    clickRow(0, 2);
     EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.3");
     window->btnNext->click(); // Finish joins the clicked game
     ASSERT_EQ(starter.starts.size(), 1u);
     EXPECT_EQ(starter.starts[0].arguments, "-CONNECT 192.0.2.3 -nospy");
 
-    QListWidget* players = window->wiz3->lstServerList[2];
-    QTest::mouseClick(players->viewport(), Qt::LeftButton, {},
-                      players->visualItemRect(players->item(4)).center());
-    QTest::mouseMove(players->viewport(),
-                     players->visualItemRect(players->item(4)).center() + QPoint(1, 1));
+    clickRow(2, 4);
+    QTest::mouseMove(window->wiz3->lstServerList[2]->viewport(), rowCentre(2, 4) + QPoint(1, 1));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(window->wiz3->lstServerList[i]->currentRow(), 4) << i;
     EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.5");
 
     QListWidget* uptime = window->wiz3->lstServerList[4];
     // A double-click is a click followed by the double-click event.
-    const QPoint second = uptime->visualItemRect(uptime->item(1)).center();
+    const QPoint second = rowCentre(4, 1);
     QTest::mouseClick(uptime->viewport(), Qt::LeftButton, {}, second);
     QTest::mouseDClick(uptime->viewport(), Qt::LeftButton, {}, second);
     EXPECT_EQ(window->wiz3->txtAddress->text(), "192.0.2.2");
@@ -156,8 +149,7 @@ TEST_F(ServerList, AClickWhereThereIsNoRowChangesNothing) {
     enterConnectPage();
     QTRY_COMPARE_WITH_TIMEOUT(window->wiz3->lstServerList[0]->count(), 2, 10000);
     QListWidget* names = window->wiz3->lstServerList[0];
-    QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
-                      names->visualItemRect(names->item(1)).center());
+    clickRow(0, 1);
     ASSERT_EQ(window->wiz3->txtAddress->text(), "192.0.2.2");
 
     const auto belowTheRows = [](QListWidget* list) {
@@ -179,7 +171,7 @@ TEST_F(ServerList, AClickWhereThereIsNoRowChangesNothing) {
     window->wiz3->txtAddress->setText("typed.example");
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, belowTheRows(names));
     EXPECT_EQ(window->wiz3->txtAddress->text(), "typed.example");
-    const QPoint first = names->visualItemRect(names->item(0)).center();
+    const QPoint first = rowCentre(0, 0);
     QTest::mousePress(names->viewport(), Qt::LeftButton, {}, first);
     QMouseEvent drag(QEvent::MouseMove, QPointF(belowTheRows(names)),
                      names->viewport()->mapToGlobal(QPointF(belowTheRows(names))), Qt::NoButton,

@@ -50,6 +50,15 @@ protected:
         return QFile::exists(path);
     }
 
+    // The launcher program once it holds the guard in runtime; none if it never does.
+    std::unique_ptr<QProcess> startGuardingLauncher() {
+        auto process = startLauncher();
+        const SingleInstance probe(runtime.path());
+        if (!waitForFile(probe.socketPath()))
+            return nullptr;
+        return process;
+    }
+
     QTemporaryDir runtime;
     QTemporaryDir config;
 };
@@ -133,9 +142,8 @@ TEST_F(SingleCopyTest, ASecondWindowBehindARunningProgramShowsTheBoxAndEnds) {
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "the program's guard folder cannot be handed to it there";
 #endif
-    auto first = startLauncher();
-    SingleInstance probe(runtime.path());
-    ASSERT_TRUE(waitForFile(probe.socketPath()));
+    auto first = startGuardingLauncher();
+    ASSERT_TRUE(first);
 
     SingleInstance guard(runtime.path());
     services.instance = &guard;
@@ -159,11 +167,11 @@ TEST_F(SingleCopyTest, ACopyThatCrashedDoesNotBlockTheNextStart) {
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "the program's guard folder cannot be handed to it there";
 #endif
-    auto crashed = startLauncher();
-    SingleInstance next(runtime.path());
-    ASSERT_TRUE(waitForFile(next.socketPath()));
+    auto crashed = startGuardingLauncher();
+    ASSERT_TRUE(crashed);
     crashed->kill(); // no chance to clean up its lock or socket
     ASSERT_TRUE(crashed->waitForFinished(5000));
+    SingleInstance next(runtime.path());
     ASSERT_TRUE(QFile::exists(next.lockPath()));
     EXPECT_TRUE(next.acquire());
     // The new copy answers on the socket the dead one left behind.
