@@ -19,13 +19,13 @@ Key fromHkey(HKEY key) {
 }
 
 // The game is a 32-bit program: a 64-bit build must see the keys that it sees.
-constexpr REGSAM gameView = KEY_WOW64_32KEY;
+constexpr REGSAM kGameView = KEY_WOW64_32KEY;
 
 } // namespace
 
 Key Win32Registry::openKey(Root root, const std::string& path, std::uint32_t rights) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(rootKey(root), path.c_str(), 0, rights | gameView, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(rootKey(root), path.c_str(), 0, rights | kGameView, &key) != ERROR_SUCCESS)
         return 0;
     return fromHkey(key);
 }
@@ -35,7 +35,7 @@ Key Win32Registry::createKey(Root root, const std::string& path) {
     // build; RegCreateKeyExA does the same work and takes the 32-bit view.
     HKEY key = nullptr;
     if (RegCreateKeyExA(rootKey(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        MAXIMUM_ALLOWED | gameView, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                        MAXIMUM_ALLOWED | kGameView, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return 0;
     return fromHkey(key);
 }

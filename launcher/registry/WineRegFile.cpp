@@ -9,7 +9,7 @@ namespace reg {
 
 namespace {
 
-const QByteArray signature = "WINE REGISTRY Version 2";
+const QByteArray kSignature = "WINE REGISTRY Version 2";
 
 // The letter of each control code's one-letter escape, by code; '.' where it has none.
 constexpr std::string_view kControlEscapes = ".......abtnvfr.............e....";
@@ -174,7 +174,7 @@ QString WineRegFile::unescape(QByteArrayView text, int& pos, char close) {
 }
 
 bool WineRegFile::parse(const QByteArray& bytes) {
-    if (!bytes.startsWith(signature))
+    if (!bytes.startsWith(kSignature))
         return false;
     m_bytes = bytes;
     m_win64 = false;
@@ -193,7 +193,7 @@ bool WineRegFile::parseExport(const QByteArray& bytes) {
     if (decode.hasError() ||
         !text.startsWith(QStringLiteral("Windows Registry Editor Version 5.00")))
         return false;
-    QByteArray file = signature + '\n';
+    QByteArray file = kSignature + '\n';
     for (QStringView line : QStringView(text).split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);

@@ -16,7 +16,7 @@ namespace reg {
 namespace {
 
 // 100 ns steps from 1601 to 1970, as Windows file times count.
-constexpr quint64 fileTimeAt1970 = 116444736000000000ULL;
+constexpr quint64 kFileTimeAt1970 = 116444736000000000ULL;
 
 bool isStringKind(std::uint32_t kind) {
     return kind == KindString || kind == KindExpandString || kind == KindMultiString;
@@ -176,7 +176,7 @@ Key WineRegistry::createKey(Root root, const std::string& path) {
             if (!open.file.hasKey(open.inFile)) {
                 const QDateTime now = QDateTime::currentDateTimeUtc();
                 open.file.addKey(open.inFile, now.toSecsSinceEpoch(),
-                                 fileTimeAt1970 +
+                                 kFileTimeAt1970 +
                                      static_cast<quint64>(now.toMSecsSinceEpoch()) * 10000);
                 if (!save(root, open.file))
                     return 0;
@@ -234,7 +234,7 @@ bool WineRegistry::setValue(Key key, const std::string& name, std::uint32_t kind
     const QDateTime now = QDateTime::currentDateTimeUtc();
     file.setValue(keyInFile(open.root, open.path, file.isWin64()), valueName,
                   WineRegFile::Value{kind, stored}, now.toSecsSinceEpoch(),
-                  fileTimeAt1970 + static_cast<quint64>(now.toMSecsSinceEpoch()) * 10000);
+                  kFileTimeAt1970 + static_cast<quint64>(now.toMSecsSinceEpoch()) * 10000);
     if (!save(open.root, file))
         return false;
     open.file = file;

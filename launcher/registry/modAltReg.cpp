@@ -16,7 +16,7 @@ std::string trimBlanks(const std::string& text) {
 }
 } // namespace
 
-const char* const modAltReg::holidayHareKey =
+const char* const modAltReg::kHolidayHareKey =
     "SOFTWARE\\Epic MegaGames\\Jazz Jackrabbit 2 Holiday Hare '98\\1.23\\List Servers";
 
 modAltReg::modAltReg(Registry& registry, std::string primaryHost, std::string secondaryHost)
@@ -50,14 +50,14 @@ std::string modAltReg::CheckGameRegistry() {
                 break;
         }
     }
-    name = trimBlanks(name.substr(0, serverNameLength));
+    name = trimBlanks(name.substr(0, kServerNameLength));
 
     m_entries = {};
     const std::string standard = standardEditionKey(m_gameVersion);
     ReadRegistryString(Root::LocalMachine, standard, "000", m_entries.standard000);
     ReadRegistryString(Root::LocalMachine, standard, "001", m_entries.standard001);
-    ReadRegistryString(Root::LocalMachine, holidayHareKey, "000", m_entries.holidayHare000);
-    ReadRegistryString(Root::LocalMachine, holidayHareKey, "001", m_entries.holidayHare001);
+    ReadRegistryString(Root::LocalMachine, kHolidayHareKey, "000", m_entries.holidayHare000);
+    ReadRegistryString(Root::LocalMachine, kHolidayHareKey, "001", m_entries.holidayHare001);
     m_outdated = listServerEntriesOutdated(m_entries, m_primaryHost, m_secondaryHost);
     return name;
 }
@@ -70,8 +70,8 @@ void modAltReg::UpdateListServerEntries() {
     WriteRegistryString(Root::LocalMachine, standard, "001", primary);
     secondary = m_secondaryHost;
     primary = m_primaryHost;
-    WriteRegistryString(Root::LocalMachine, holidayHareKey, "000", secondary);
-    WriteRegistryString(Root::LocalMachine, holidayHareKey, "001", primary);
+    WriteRegistryString(Root::LocalMachine, kHolidayHareKey, "000", secondary);
+    WriteRegistryString(Root::LocalMachine, kHolidayHareKey, "001", primary);
 }
 
 bool modAltReg::keyExists(Root root, const std::string& keyPath) {
@@ -85,10 +85,10 @@ bool modAltReg::keyExists(Root root, const std::string& keyPath) {
 
 bool modAltReg::ReadRegistryString(Root root, const std::string& keyPath,
                                    const std::string& valueName, std::string& result) {
-    const Key key = m_registry.openKey(root, keyPath, keyRights);
+    const Key key = m_registry.openKey(root, keyPath, kKeyRights);
     if (!key)
         return false;
-    char buffer[bufferSize];
+    char buffer[kBufferSize];
     std::uint32_t kind = KindNone;
     std::size_t count = 0;
     const bool read = m_registry.queryValue(key, valueName, kind, buffer, sizeof buffer, count);
@@ -105,7 +105,7 @@ bool modAltReg::ReadRegistryString(Root root, const std::string& keyPath,
 
 bool modAltReg::WriteRegistryString(Root root, const std::string& keyPath,
                                     const std::string& valueName, std::string& valueText) {
-    Key key = m_registry.openKey(root, keyPath, keyRights);
+    Key key = m_registry.openKey(root, keyPath, kKeyRights);
     if (!key)
         key = m_registry.createKey(root, keyPath);
     if (!key) {

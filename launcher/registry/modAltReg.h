@@ -32,13 +32,13 @@ public:
 
     static std::string gameKey(const std::string& version);
     static std::string standardEditionKey(const std::string& version);
-    static const char* const holidayHareKey;
+    static const char* const kHolidayHareKey;
     // Open rights of both reads and writes: query and set values, create and enumerate
     // subkeys, notify and create links.
-    static constexpr std::uint32_t keyRights =
+    static constexpr std::uint32_t kKeyRights =
         QueryValue | SetValue | CreateSubKey | EnumerateSubKeys | Notify | CreateLink;
-    static constexpr std::size_t bufferSize = 1024;
-    static constexpr std::size_t serverNameLength = 21;
+    static constexpr std::size_t kBufferSize = 1024;
+    static constexpr std::size_t kServerNameLength = 21;
 
 private:
     Registry& m_registry;

@@ -27,7 +27,7 @@ struct DrawnRow {
     std::u32string forms;
 };
 
-const DrawnRow drawnRows[] = {
+const DrawnRow kDrawnRows[] = {
     {U'A', 1, U"ÀÁÂÃÄÅ"}, {U'a', 1, U"äåâãáà"}, {U'E', 2, U"ÈÉÊË"},   {U'e', 2, U"êèëé"},
     {U'I', 3, U"ÌÍÎÏ"},   {U'i', 3, U"ïîíì"},   {U'O', 4, U"ÒÓÔÕÖØ"}, {U'o', 4, U"òóôõöø"},
     {U'U', 5, U"ÙÚÛÜ"},   {U'u', 5, U"ùúûü"},   {U'y', 6, U"ýÿ"},
@@ -38,7 +38,7 @@ QString text(const std::u32string& s) {
 }
 
 TEST(AccentText, EachDrawnLetterTakesTheFormOfTheValueOfItsOwnDraw) {
-    for (const auto& row : drawnRows) {
+    for (const auto& row : kDrawnRows) {
         const int range = static_cast<int>(row.forms.size());
         for (int n = 1; n <= range; ++n) {
             SCOPED_TRACE(QString(text(std::u32string(1, row.input))).toStdString() + " value " +
@@ -95,7 +95,7 @@ TEST(AccentText, SixDrawsPerCharacterWhateverTheCharacter) {
 
 TEST(AccentText, NoDrawnLetterSurvivesAndEveryFormTurnsUp) {
     glimmer::RunGenerator generator;
-    for (const auto& row : drawnRows) {
+    for (const auto& row : kDrawnRows) {
         const QString input(2000, QChar(static_cast<char16_t>(row.input)));
         const QString output = AccentText(input, generator);
         ASSERT_EQ(output.size(), input.size());
@@ -119,7 +119,7 @@ TEST(AccentText, ItsOwnResultComesBackUnchanged) {
 
 TEST(AccentText, EveryProducedCharacterHasItsWindows1252Byte) {
     std::u32string produced = U"ÇçÐðÑñÝßÞþ$¿¡Š";
-    for (const auto& row : drawnRows) {
+    for (const auto& row : kDrawnRows) {
         produced += row.forms;
     }
     for (const char32_t c : produced) {

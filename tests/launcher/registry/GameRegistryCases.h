@@ -13,8 +13,8 @@ namespace regtest {
 using reg::Root;
 using Alt = reg::modAltReg;
 
-inline const std::string primary = "list.jj2.plus";
-inline const std::string secondary = "list.digiex.net";
+inline const std::string kPrimary = "list.jj2.plus";
+inline const std::string kSecondary = "list.digiex.net";
 
 // Stores raw bytes as a string value through the interface, as the game or a player would.
 inline void putBytes(reg::Registry& r, Root root, const std::string& path, const std::string& name,
@@ -33,7 +33,7 @@ inline void putText(reg::Registry& r, Root root, const std::string& path, const 
 // The text of a value as the launcher reads it, or "<missing>".
 inline std::string readText(reg::Registry& r, Root root, const std::string& path,
                             const std::string& name) {
-    Alt alt(r, primary, secondary);
+    Alt alt(r, kPrimary, kSecondary);
     std::string text = "<missing>";
     alt.ReadRegistryString(root, path, name, text);
     return text;
@@ -55,11 +55,11 @@ protected:
     }
     void expectUpToDate(const std::string& version) {
         for (const std::string& key :
-             {Alt::standardEditionKey(version), std::string(Alt::holidayHareKey)}) {
-            EXPECT_EQ(readText(r(), Root::LocalMachine, key, "000"), secondary) << key;
-            EXPECT_EQ(readText(r(), Root::LocalMachine, key, "001"), primary) << key;
+             {Alt::standardEditionKey(version), std::string(Alt::kHolidayHareKey)}) {
+            EXPECT_EQ(readText(r(), Root::LocalMachine, key, "000"), kSecondary) << key;
+            EXPECT_EQ(readText(r(), Root::LocalMachine, key, "001"), kPrimary) << key;
         }
-        Alt next(r(), primary, secondary);
+        Alt next(r(), kPrimary, kSecondary);
         next.CheckGameRegistry();
         EXPECT_FALSE(next.outdated()) << "the next start must ask nothing";
     }
@@ -69,9 +69,9 @@ TYPED_TEST_SUITE_P(GameRegistryCases);
 TYPED_TEST_P(GameRegistryCases, OnlyVersion121IsFoundReadAndRewritten) {
     putText(this->r(), Root::CurrentUser, Alt::gameKey("1.21"), "NetServerName", "Bunny Hut");
     putEntries(this->r(), Alt::standardEditionKey("1.21"), "old.list.example", "older.example");
-    putEntries(this->r(), Alt::holidayHareKey, "old.list.example", "older.example");
+    putEntries(this->r(), Alt::kHolidayHareKey, "old.list.example", "older.example");
 
-    Alt alt(this->r(), primary, secondary);
+    Alt alt(this->r(), kPrimary, kSecondary);
     EXPECT_EQ(alt.CheckGameRegistry(), "Bunny Hut");
     EXPECT_EQ(alt.gameVersion(), "1.21");
     EXPECT_EQ(alt.entries().standard000, "old.list.example");
@@ -88,7 +88,7 @@ TYPED_TEST_P(GameRegistryCases, LongNameIsCutTo21ThenTrimmed) {
     const std::string name = "   Jazz Server  Name  Is Long!"; // 30 characters
     ASSERT_EQ(name.size(), 30u);
     putText(this->r(), Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", name);
-    Alt alt(this->r(), primary, secondary);
+    Alt alt(this->r(), kPrimary, kSecondary);
     EXPECT_EQ(alt.CheckGameRegistry(), "Jazz Server  Name");
     EXPECT_EQ(alt.gameVersion(), "1.23");
 }
@@ -96,13 +96,13 @@ TYPED_TEST_P(GameRegistryCases, LongNameIsCutTo21ThenTrimmed) {
 TYPED_TEST_P(GameRegistryCases, EmptyNameDoesNotStopTheSearch) {
     putText(this->r(), Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", "");
     putText(this->r(), Root::CurrentUser, Alt::gameKey("1.22"), "NetServerName", "Carrot Town");
-    Alt alt(this->r(), primary, secondary);
+    Alt alt(this->r(), kPrimary, kSecondary);
     EXPECT_EQ(alt.CheckGameRegistry(), "Carrot Town");
     EXPECT_EQ(alt.gameVersion(), "1.22");
 }
 
 TYPED_TEST_P(GameRegistryCases, NoGameGivesVersion120AndTheUpdateCreatesBothKeys) {
-    Alt alt(this->r(), primary, secondary);
+    Alt alt(this->r(), kPrimary, kSecondary);
     EXPECT_EQ(alt.CheckGameRegistry(), "");
     EXPECT_EQ(alt.gameVersion(), "1.20");
     EXPECT_TRUE(alt.outdated());
@@ -134,9 +134,9 @@ TYPED_TEST_P(GameRegistryCases, WithoutAServerNameTheVersionIsTheFirstWhoseKeysE
             putEntries(r, Alt::standardEditionKey(c.standardKey), "old.example", "older.example");
         if (c.gameKey)
             putText(r, Root::CurrentUser, Alt::gameKey(c.gameKey), "Sound", "1");
-        putEntries(r, Alt::holidayHareKey, "old.example", "older.example");
+        putEntries(r, Alt::kHolidayHareKey, "old.example", "older.example");
 
-        Alt alt(r, primary, secondary);
+        Alt alt(r, kPrimary, kSecondary);
         EXPECT_EQ(alt.CheckGameRegistry(), "");
         EXPECT_EQ(alt.gameVersion(), c.version);
         const bool readOld = c.standardKey && std::string(c.standardKey) == c.version;
@@ -144,16 +144,16 @@ TYPED_TEST_P(GameRegistryCases, WithoutAServerNameTheVersionIsTheFirstWhoseKeysE
         EXPECT_TRUE(alt.outdated());
         alt.UpdateListServerEntries();
         for (const std::string& key :
-             {Alt::standardEditionKey(c.version), std::string(Alt::holidayHareKey)}) {
-            EXPECT_EQ(readText(r, Root::LocalMachine, key, "000"), secondary) << key;
-            EXPECT_EQ(readText(r, Root::LocalMachine, key, "001"), primary) << key;
+             {Alt::standardEditionKey(c.version), std::string(Alt::kHolidayHareKey)}) {
+            EXPECT_EQ(readText(r, Root::LocalMachine, key, "000"), kSecondary) << key;
+            EXPECT_EQ(readText(r, Root::LocalMachine, key, "001"), kPrimary) << key;
         }
         if (std::string(c.version) != "1.20") {
             EXPECT_EQ(readText(r, Root::LocalMachine, Alt::standardEditionKey("1.20"), "000"),
                       "<missing>")
                 << "no key is made for a version the game is not";
         }
-        Alt next(r, primary, secondary);
+        Alt next(r, kPrimary, kSecondary);
         next.CheckGameRegistry();
         EXPECT_FALSE(next.outdated()) << "the next start must ask nothing";
     }
@@ -161,8 +161,8 @@ TYPED_TEST_P(GameRegistryCases, WithoutAServerNameTheVersionIsTheFirstWhoseKeysE
 
 TYPED_TEST_P(GameRegistryCases, OnlyTheStandardEditionIsOfferedTheHolidayHareKey) {
     putText(this->r(), Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", "Solo");
-    putEntries(this->r(), Alt::standardEditionKey("1.23"), secondary, primary);
-    Alt alt(this->r(), primary, secondary);
+    putEntries(this->r(), Alt::standardEditionKey("1.23"), kSecondary, kPrimary);
+    Alt alt(this->r(), kPrimary, kSecondary);
     alt.CheckGameRegistry();
     EXPECT_TRUE(alt.outdated());
     alt.UpdateListServerEntries();
@@ -172,8 +172,8 @@ TYPED_TEST_P(GameRegistryCases, OnlyTheStandardEditionIsOfferedTheHolidayHareKey
 TYPED_TEST_P(GameRegistryCases, EntriesInCapitalsAreUpToDate) {
     putText(this->r(), Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", "Caps");
     putEntries(this->r(), Alt::standardEditionKey("1.23"), "LIST.DIGIEX.NET", "List.JJ2.Plus");
-    putEntries(this->r(), Alt::holidayHareKey, "List.Digiex.Net", "LIST.JJ2.PLUS");
-    Alt alt(this->r(), primary, secondary);
+    putEntries(this->r(), Alt::kHolidayHareKey, "List.Digiex.Net", "LIST.JJ2.PLUS");
+    Alt alt(this->r(), kPrimary, kSecondary);
     alt.CheckGameRegistry();
     EXPECT_FALSE(alt.outdated());
 }
@@ -183,7 +183,7 @@ TYPED_TEST_P(GameRegistryCases, ReadsUpTo1024BytesAndDropsOneTrailingZero) {
     putText(this->r(), Root::CurrentUser, path, "Fits", std::string(1023, 'a'));
     putText(this->r(), Root::CurrentUser, path, "TooLong", std::string(1024, 'b'));
     putBytes(this->r(), Root::CurrentUser, path, "NoZero", "abc");
-    Alt alt(this->r(), primary, secondary);
+    Alt alt(this->r(), kPrimary, kSecondary);
     std::string text = "kept";
     EXPECT_TRUE(alt.ReadRegistryString(Root::CurrentUser, path, "Fits", text));
     EXPECT_EQ(text, std::string(1023, 'a'));
@@ -200,7 +200,7 @@ TYPED_TEST_P(GameRegistryCases, ReadsUpTo1024BytesAndDropsOneTrailingZero) {
 TYPED_TEST_P(GameRegistryCases, EightBitTextRoundTrips) {
     // Windows-1252: e acute, a euro sign, quotes, a backslash and a tab.
     std::string text = "Caf\xe9 \x80 \"Q\" \\x\t1";
-    Alt alt(this->r(), primary, secondary);
+    Alt alt(this->r(), kPrimary, kSecondary);
     EXPECT_TRUE(
         alt.WriteRegistryString(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", text));
     EXPECT_EQ(readText(this->r(), Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName"), text);

@@ -22,10 +22,11 @@ class OutdatedTest : public ::testing::TestWithParam<OutdatedCase> {};
 
 TEST_P(OutdatedTest, Judges) {
     const OutdatedCase& c = GetParam();
-    EXPECT_EQ(reg::listServerEntriesOutdated(c.entries, primary, secondary), c.outdated) << c.what;
+    EXPECT_EQ(reg::listServerEntriesOutdated(c.entries, kPrimary, kSecondary), c.outdated)
+        << c.what;
 }
 
-const std::string p = primary, s = secondary;
+const std::string p = kPrimary, s = kSecondary;
 INSTANTIATE_TEST_SUITE_P(
     Table, OutdatedTest,
     ::testing::Values(
@@ -58,16 +59,16 @@ TEST(OutdatedTest, SmallLettersOfTheCodePage) {
 
 TEST(MemoryRegistryLogic, UpdateWritesFourValuesInOrderAndClosesEveryKey) {
     reg::MemoryRegistry memory;
-    Alt alt(memory, primary, secondary);
+    Alt alt(memory, kPrimary, kSecondary);
     alt.CheckGameRegistry();
     alt.UpdateListServerEntries();
     const auto& w = memory.writes();
     ASSERT_EQ(w.size(), 4u);
     const std::string standard = Alt::standardEditionKey("1.20");
-    const std::string hh = Alt::holidayHareKey;
+    const std::string hh = Alt::kHolidayHareKey;
     const std::string names[] = {"000", "001", "000", "001"};
     const std::string paths[] = {standard, standard, hh, hh};
-    const std::string values[] = {secondary, primary, secondary, primary};
+    const std::string values[] = {kSecondary, kPrimary, kSecondary, kPrimary};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(w[i].root, Root::LocalMachine);
         EXPECT_EQ(w[i].path, paths[i]);
@@ -79,21 +80,21 @@ TEST(MemoryRegistryLogic, UpdateWritesFourValuesInOrderAndClosesEveryKey) {
 
 TEST(MemoryRegistryLogic, WithoutRightsToTheMachineKeysEverythingFailsSilently) {
     reg::MemoryRegistry memory;
-    memory.putString(Root::LocalMachine, Alt::standardEditionKey("1.23"), "000", secondary);
-    memory.putString(Root::LocalMachine, Alt::standardEditionKey("1.23"), "001", primary);
-    memory.putString(Root::LocalMachine, Alt::holidayHareKey, "000", secondary);
-    memory.putString(Root::LocalMachine, Alt::holidayHareKey, "001", primary);
+    memory.putString(Root::LocalMachine, Alt::standardEditionKey("1.23"), "000", kSecondary);
+    memory.putString(Root::LocalMachine, Alt::standardEditionKey("1.23"), "001", kPrimary);
+    memory.putString(Root::LocalMachine, Alt::kHolidayHareKey, "000", kSecondary);
+    memory.putString(Root::LocalMachine, Alt::kHolidayHareKey, "001", kPrimary);
     memory.putString(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", "Mine");
     memory.setReadOnly(Root::LocalMachine, true);
 
-    Alt alt(memory, primary, secondary);
+    Alt alt(memory, kPrimary, kSecondary);
     // Keys that cannot be opened with the combined rights count as missing.
     EXPECT_EQ(alt.CheckGameRegistry(), "Mine");
     EXPECT_EQ(alt.entries().standard000, "");
     EXPECT_TRUE(alt.outdated());
 
     std::string text = "value";
-    EXPECT_FALSE(alt.WriteRegistryString(Root::LocalMachine, Alt::holidayHareKey, "000", text));
+    EXPECT_FALSE(alt.WriteRegistryString(Root::LocalMachine, Alt::kHolidayHareKey, "000", text));
     EXPECT_EQ(text, "") << "a failed write empties the caller's text";
     alt.UpdateListServerEntries();
     EXPECT_TRUE(memory.writes().empty());
@@ -105,8 +106,8 @@ TEST(MemoryRegistryLogic, AValueOfAnotherKindCountsAsNotRead) {
     memory.put(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName",
                std::string("\x01\x00\x00\x00", 4), reg::KindDword);
     memory.putString(Root::CurrentUser, Alt::gameKey("1.22"), "NetServerName", "Text Name");
-    memory.put(Root::LocalMachine, Alt::holidayHareKey, "000", "list.digiex.net", reg::KindBinary);
-    Alt alt(memory, primary, secondary);
+    memory.put(Root::LocalMachine, Alt::kHolidayHareKey, "000", "list.digiex.net", reg::KindBinary);
+    Alt alt(memory, kPrimary, kSecondary);
     std::string text = "kept";
     EXPECT_FALSE(
         alt.ReadRegistryString(Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", text));

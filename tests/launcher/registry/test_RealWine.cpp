@@ -84,7 +84,7 @@ TEST_F(RealWine, RewriteShowsInRegQueryAndLeavesTheRestOfSystemRegAlone) {
     const QByteArray before = readFile(prefix + QStringLiteral("/system.reg"));
 
     reg::WineRegistry wine(prefix);
-    Alt alt(wine, primary, secondary);
+    Alt alt(wine, kPrimary, kSecondary);
     EXPECT_EQ(alt.CheckGameRegistry(), "Wine Bunny");
     EXPECT_EQ(alt.gameVersion(), "1.23");
     EXPECT_EQ(alt.entries().standard000, "old.list.example");
@@ -100,13 +100,13 @@ TEST_F(RealWine, RewriteShowsInRegQueryAndLeavesTheRestOfSystemRegAlone) {
     ASSERT_TRUE(before.contains("[" + standardKey + "]"));
     EXPECT_EQ(without(after, {standardKey, hhKey}), without(before, {standardKey}));
 
-    EXPECT_EQ(regQuery(kStandard, QStringLiteral("000")), QString::fromStdString(secondary));
-    EXPECT_EQ(regQuery(kStandard, QStringLiteral("001")), QString::fromStdString(primary));
-    EXPECT_EQ(regQuery(kHolidayHare, QStringLiteral("000")), QString::fromStdString(secondary));
-    EXPECT_EQ(regQuery(kHolidayHare, QStringLiteral("001")), QString::fromStdString(primary));
+    EXPECT_EQ(regQuery(kStandard, QStringLiteral("000")), QString::fromStdString(kSecondary));
+    EXPECT_EQ(regQuery(kStandard, QStringLiteral("001")), QString::fromStdString(kPrimary));
+    EXPECT_EQ(regQuery(kHolidayHare, QStringLiteral("000")), QString::fromStdString(kSecondary));
+    EXPECT_EQ(regQuery(kHolidayHare, QStringLiteral("001")), QString::fromStdString(kPrimary));
     waitForServerEnd();
 
-    Alt next(wine, primary, secondary);
+    Alt next(wine, kPrimary, kSecondary);
     next.CheckGameRegistry();
     EXPECT_FALSE(next.outdated());
 }

@@ -22,8 +22,8 @@ class StartupRegistry : public LauncherFixture {
 protected:
     void SetUp() override {
         LauncherFixture::SetUp();
-        store(QStringLiteral("Settings/PrimaryListServer"), QString::fromStdString(primary));
-        store(QStringLiteral("Settings/SecondaryListServer"), QString::fromStdString(secondary));
+        store(QStringLiteral("Settings/PrimaryListServer"), QString::fromStdString(kPrimary));
+        store(QStringLiteral("Settings/SecondaryListServer"), QString::fromStdString(kSecondary));
         services.registry = &memory;
         memory.putString(Root::CurrentUser, Alt::gameKey("1.21"), "NetServerName",
                          "  Caf\xe9 Rabbit   and far too long a name");
@@ -57,8 +57,8 @@ TEST_F(StartupRegistry, OutdatedEntriesAskAndYesRewritesThemSoTheNextStartAsksNo
     EXPECT_EQ(messages.boxes[0].text, kQuestion);
     // Cut to 21 characters, trimmed, and shown from the game's code page.
     EXPECT_EQ(w.wiz2->txtServerName->text(), QString::fromUtf16(u"Caf\u00e9 Rabbit   and f"));
-    EXPECT_EQ(memory.text(Root::LocalMachine, Alt::standardEditionKey("1.21"), "000"), secondary);
-    EXPECT_EQ(memory.text(Root::LocalMachine, Alt::holidayHareKey, "001"), primary);
+    EXPECT_EQ(memory.text(Root::LocalMachine, Alt::standardEditionKey("1.21"), "000"), kSecondary);
+    EXPECT_EQ(memory.text(Root::LocalMachine, Alt::kHolidayHareKey, "001"), kPrimary);
 
     messages.boxes.clear();
     launcher();
@@ -81,16 +81,16 @@ TEST_F(StartupRegistry, AWinePrefixWithOldEntriesIsRewrittenWithTheSettingsHosts
     services.registry = &prefix.wine;
     putText(prefix.wine, Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", "Wine Hut");
     putEntries(prefix.wine, Alt::standardEditionKey("1.23"), "old.example", "older.example");
-    putEntries(prefix.wine, Alt::holidayHareKey, "old.example", "older.example");
+    putEntries(prefix.wine, Alt::kHolidayHareKey, "old.example", "older.example");
     store(QStringLiteral("Settings/PrimaryListServer"), QStringLiteral("Mine.Example"));
     messages.answer = MessageBoxes::Answer::Yes;
     frmBGATE& w = launcher();
     EXPECT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(w.wiz2->txtServerName->text(), QStringLiteral("Wine Hut"));
-    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::holidayHareKey, "001"),
+    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::kHolidayHareKey, "001"),
               "Mine.Example");
     EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::standardEditionKey("1.23"), "000"),
-              secondary);
+              kSecondary);
     messages.boxes.clear();
     launcher();
     EXPECT_TRUE(messages.boxes.empty());
@@ -122,8 +122,8 @@ TEST_F(StartupRegistry, APrefixWithoutTheGameKeysIsAskedAndYesWritesThem) {
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].text, kQuestion);
     EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::standardEditionKey("1.20"), "001"),
-              primary);
-    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::holidayHareKey, "000"), secondary);
+              kPrimary);
+    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::kHolidayHareKey, "000"), kSecondary);
     messages.boxes.clear();
     launcher();
     EXPECT_TRUE(messages.boxes.empty());

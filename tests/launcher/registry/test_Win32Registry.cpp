@@ -44,13 +44,13 @@ TEST(Win32Registry, MachineKeysGoToThe32BitViewThatTheGameReads) {
         GTEST_SKIP() << "not a throw-away registry";
     deleteGameKeys(HKEY_LOCAL_MACHINE);
     reg::Win32Registry win32;
-    Alt alt(win32, primary, secondary);
+    Alt alt(win32, kPrimary, kSecondary);
     alt.CheckGameRegistry();
     alt.UpdateListServerEntries();
 
     // Seen from the 64-bit view, the keys live under Wow6432Node, where a 32-bit game finds them.
     HKEY key = nullptr;
-    const std::string path = std::string("SOFTWARE\\Wow6432Node\\") + (Alt::holidayHareKey + 9);
+    const std::string path = std::string("SOFTWARE\\Wow6432Node\\") + (Alt::kHolidayHareKey + 9);
     ASSERT_EQ(
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key),
         ERROR_SUCCESS);
@@ -61,9 +61,9 @@ TEST(Win32Registry, MachineKeysGoToThe32BitViewThatTheGameReads) {
               ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    EXPECT_EQ(std::string(buffer), primary);
-    EXPECT_EQ(size, primary.size() + 1) << "the terminating zero is stored";
-    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, Alt::holidayHareKey, 0,
+    EXPECT_EQ(std::string(buffer), kPrimary);
+    EXPECT_EQ(size, kPrimary.size() + 1) << "the terminating zero is stored";
+    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, Alt::kHolidayHareKey, 0,
                             KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key),
               ERROR_SUCCESS)
         << "nothing is written into the 64-bit view";

@@ -142,7 +142,7 @@ TEST(WineRegistryFiles, TheGameSees32BitMachineKeysOnA64BitPrefix) {
 
     for (const char* arch : {"win64", "win32"}) {
         WinePrefix prefix(arch);
-        Alt alt(prefix.wine, primary, secondary);
+        Alt alt(prefix.wine, kPrimary, kSecondary);
         alt.CheckGameRegistry();
         alt.UpdateListServerEntries();
         const QByteArray system = readFile(prefix.system());
@@ -161,7 +161,7 @@ TEST(WineRegistryFiles, AWriteKeepsEveryOtherByteAndTheFilesMode) {
     QFile::setPermissions(prefix.system(), QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray before = readFile(prefix.system());
     std::string text = "new \"value\"";
-    Alt alt(prefix.wine, primary, secondary);
+    Alt alt(prefix.wine, kPrimary, kSecondary);
     // An existing key, a new value in it; an existing value; a new key.
     const std::string existing = "SOFTWARE\\Microsoft\\Windows";
     EXPECT_TRUE(alt.WriteRegistryString(Root::LocalMachine, existing, "Added", text));
@@ -215,7 +215,7 @@ TEST(WineRegistryFiles, AMissingOrBrokenPrefixIsAGameWithoutSettings) {
     QTemporaryDir dir;
     const QString missing = dir.filePath("no-such-prefix");
     reg::WineRegistry wine(missing);
-    Alt alt(wine, primary, secondary);
+    Alt alt(wine, kPrimary, kSecondary);
     EXPECT_EQ(alt.CheckGameRegistry(), "");
     EXPECT_TRUE(alt.outdated());
     alt.UpdateListServerEntries();
@@ -224,7 +224,7 @@ TEST(WineRegistryFiles, AMissingOrBrokenPrefixIsAGameWithoutSettings) {
     WinePrefix broken;
     writeFile(broken.system(), "WINE REGISTRY Version 1\n[Software] 1\n");
     writeFile(broken.user(), QByteArray());
-    Alt alt2(broken.wine, primary, secondary);
+    Alt alt2(broken.wine, kPrimary, kSecondary);
     EXPECT_EQ(alt2.CheckGameRegistry(), "");
     alt2.UpdateListServerEntries();
     std::string text = "x";
@@ -237,11 +237,11 @@ TEST(WineRegistryFiles, AReadOnlyFileCountsAsMissingKeys) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes read-only files";
     WinePrefix prefix;
-    Alt writer(prefix.wine, primary, secondary);
+    Alt writer(prefix.wine, kPrimary, kSecondary);
     writer.CheckGameRegistry();
     writer.UpdateListServerEntries();
     QFile::setPermissions(prefix.system(), QFile::ReadOwner);
-    Alt alt(prefix.wine, primary, secondary);
+    Alt alt(prefix.wine, kPrimary, kSecondary);
     alt.CheckGameRegistry();
     EXPECT_TRUE(alt.outdated());
 }
