@@ -1,6 +1,5 @@
 #include "shell/Options.h"
 
-#include "settings/IniText.h"
 #include "settings/SettingsStore.h"
 
 #include <QFile>
@@ -33,13 +32,6 @@ int difficultyButton(const QString& text) {
 
 bool spyChecked(const QString& text) {
     return wholeNumber(text) == 1;
-}
-
-bool storeIsMalformed(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false; // a missing store is not a malformed one
-    return IniText(file.readAll()).malformed();
 }
 
 QString checkedMaxPlayers(const QString& text) {

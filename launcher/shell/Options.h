@@ -13,8 +13,6 @@ std::optional<int> toggleState(const QString& text);
 int difficultyButton(const QString& text);
 // Whether a stored "Spy" text checks the spy window box: only 1 does.
 bool spyChecked(const QString& text);
-// Whether the store file has lines that are neither sections, keys nor comments.
-bool storeIsMalformed(const QString& fileName);
 // The max-players box's text after its check: a text whose leading number is not above 1, or
 // that has no leading number at all, becomes "2"; one above 32 becomes "32"; any other text
 // stays exactly as typed. The number is read as far as the text reads as one ("5a" is 5).

@@ -3,6 +3,7 @@
 
 #include "settings/IniText.h"
 #include "settings/LauncherSettings.h"
+#include "settings/SettingsStore.h"
 #include "shell/Options.h"
 #include "ui/Controls.h"
 
@@ -184,7 +185,7 @@ TEST_F(OptionsTest, AnUnreadableLineCostsOnlyItself) {
     EXPECT_TRUE(after.contains("MaxPlayers=7")) << after.constData();
     EXPECT_TRUE(after.contains("Coop=2")) << after.constData();
     EXPECT_EQ(readFile(storePath() + ".malformed"), garbage);
-    EXPECT_FALSE(Options::storeIsMalformed(storePath())); // the rewritten store reads cleanly
+    EXPECT_FALSE(SettingsStore().malformed()); // the rewritten store reads cleanly
 }
 
 TEST_F(OptionsTest, ShutdownLeavesTheSettingsAndCommentsAsWritten) {
@@ -226,8 +227,10 @@ TEST(OptionsMapping, MaxPlayersReadsTheLeadingNumber) {
             << c.text;
 }
 
-TEST(OptionsMapping, MalformedStores) {
-    QTemporaryDir dir;
+TEST_F(OptionsTest, MalformedStores) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the store is the registry there, with no file to write by hand";
+#endif
     const struct {
         const char* text;
         bool malformed;
@@ -239,13 +242,11 @@ TEST(OptionsMapping, MalformedStores) {
                  {"\xEF\xBB\xBF[Options]\nMaxPlayers=7\n", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        QFile file(dir.filePath("store.conf"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.text);
-        file.close();
-        EXPECT_EQ(Options::storeIsMalformed(file.fileName()), c.malformed);
+        writeFile(storePath(), c.text);
+        EXPECT_EQ(SettingsStore().malformed(), c.malformed);
     }
-    EXPECT_FALSE(Options::storeIsMalformed(dir.filePath("missing.conf")));
+    ASSERT_TRUE(QFile::remove(storePath()));
+    EXPECT_FALSE(SettingsStore().malformed()); // a missing store is not a malformed one
 }
 
 TEST(IniTextTest, ValuesReadAsWritten) {
