@@ -6,6 +6,8 @@
 #include "support/RunnerLog.h"
 #include "support/TestLoopback.h"
 
+#include "settings/IniText.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -179,16 +181,9 @@ protected:
               QStringLiteral("+repage"), QStringLiteral(SCREENS_DIR "/") + name + ".png"});
     }
 
+    // What the launcher stored, read the way the launcher itself reads its store.
     QString storedOption(const QString& key) const {
-        bool inOptions = false;
-        for (const QByteArray& line : ReadFile(storeFile()).split('\n')) {
-            const QByteArray l = line.trimmed();
-            if (l.startsWith('['))
-                inOptions = l == "[Options]";
-            else if (inOptions && l.startsWith(key.toUtf8() + '='))
-                return QString::fromUtf8(l.mid(key.size() + 1));
-        }
-        return QString();
+        return IniText(ReadFile(storeFile())).value(u"Options", key).value_or(QString());
     }
 
     QTemporaryDir work;
