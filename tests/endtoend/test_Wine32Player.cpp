@@ -2,6 +2,7 @@
 // game as drive_c/<folder>/Jazz2.exe with outdated list server entries, the real bgate found it
 // with no GameDirectory and serves Race through Wine, driven with real clicks on an X display;
 // then the real glimmerchat accents the game's chat line.
+#include "support/Files.h"
 #include "support/QtPrinters.h"
 #include "support/WinePrograms.h"
 
@@ -36,11 +37,6 @@ bool haveWine32() {
            QFileInfo::exists(QStringLiteral("/usr/lib/i386-linux-gnu/wine/i386-windows"));
 }
 
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Written beside and renamed over, as the game would never see half of it.
 bool writeWhole(const QString& path, const QByteArray& bytes) {
     QFile f(path + QStringLiteral(".part"));
@@ -60,13 +56,13 @@ QStringList otherGames(const QString& prefix) {
         if (pid.toInt() <= 0)
             continue;
         const QString comm =
-            QString::fromLatin1(ReadFile(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
+            QString::fromLatin1(readFile(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
         if (comm.compare(QLatin1String("jazz2.exe"), Qt::CaseInsensitive) != 0)
             continue;
-        if (!ReadFile(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0').contains(ours))
+        if (!readFile(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0').contains(ours))
             others << pid + QLatin1Char(' ') +
                           QString::fromLocal8Bit(
-                              ReadFile(QStringLiteral("/proc/%1/cmdline").arg(pid))
+                              readFile(QStringLiteral("/proc/%1/cmdline").arg(pid))
                                   .replace('\0', ' '));
     }
     return others;
@@ -171,7 +167,7 @@ protected:
         QDeadlineTimer deadline(seconds * 1000);
         while (!deadline.hasExpired()) {
             if (QFileInfo::exists(path))
-                return ReadFile(path);
+                return readFile(path);
             QThread::msleep(100);
         }
         return {};
@@ -219,7 +215,7 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
     ASSERT_TRUE(bgate.waitForStarted(10000));
     const QString launcher = windowNamed(QStringLiteral("Brindlegate"));
     ASSERT_FALSE(launcher.isEmpty()) << "the launcher's window did not show";
-    EXPECT_TRUE(ReadFile(bgateLog).contains("IMPORTANT! Please read this!"))
+    EXPECT_TRUE(readFile(bgateLog).contains("IMPORTANT! Please read this!"))
         << "the outdated entries must be asked about";
     click(launcher, 340, 276); // Next >: the server setup page, Race chosen
     click(launcher, 340, 276); // Finish
@@ -228,7 +224,7 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
     // What the game saw, as it saw it through Wine.
     const QByteArray seen = awaitFile(gameDir + QStringLiteral("/jazz2-seen.txt"), 120);
     ASSERT_FALSE(seen.isEmpty()) << "the game did not start; launcher said: "
-                                 << ReadFile(bgateLog).toStdString();
+                                 << readFile(bgateLog).toStdString();
     std::map<QString, QString> values;
     for (const QByteArray& line : seen.split('\n')) {
         const qsizetype at = line.indexOf('=');
@@ -271,7 +267,7 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
     ASSERT_TRUE(glimmerchat.waitForStarted(10000));
     const QString tool = windowNamed(QStringLiteral("Glimmer"));
     ASSERT_FALSE(tool.isEmpty()) << "the chat tool's window did not show: "
-                                 << ReadFile(glimmerLog).toStdString();
+                                 << readFile(glimmerLog).toStdString();
     click(tool, 50, 30); // "Set Glimmer to On"
     const QByteArray typed = "aeiou s?";
     ASSERT_TRUE(writeWhole(gameDir + QStringLiteral("/chatline-in.txt"), typed));
@@ -290,13 +286,13 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
     while (!accented && !deadline.hasExpired()) {
         QThread::msleep(100);
         line =
-            QByteArray::fromHex(ReadFile(gameDir + QStringLiteral("/chatline-out.txt")).trimmed());
+            QByteArray::fromHex(readFile(gameDir + QStringLiteral("/chatline-out.txt")).trimmed());
         accented = line.size() == typed.size();
         for (qsizetype i = 0; accented && i < line.size(); ++i)
             accented = forms[size_t(i)].count(static_cast<unsigned char>(line[i])) == 1;
     }
     EXPECT_TRUE(accented) << "the game's chat line is " << line.toHex().toStdString()
-                          << "; the tool said: " << ReadFile(glimmerLog).toStdString();
+                          << "; the tool said: " << readFile(glimmerLog).toStdString();
     EXPECT_EQ(glimmerchat.state(), QProcess::Running);
     photograph("wine32-chat", launcher);
 }

@@ -1,22 +1,12 @@
 #pragma once
 // A Wine prefix made by the test: just the two registry files, as a fresh prefix heads them.
 #include "registry/WineRegistry.h"
+#include "support/Files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace regtest {
-
-inline QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
 
 inline QByteArray userReg(const char* arch = "win64") {
     return QByteArray("WINE REGISTRY Version 2\n;; All keys relative to "
@@ -53,8 +43,8 @@ struct WinePrefix {
     QTemporaryDir dir;
     reg::WineRegistry wine;
     explicit WinePrefix(const char* arch = "win64") : wine(dir.path()) {
-        writeFile(dir.filePath("user.reg"), userReg(arch));
-        writeFile(dir.filePath("system.reg"), systemReg(arch));
+        EXPECT_TRUE(writeFile(dir.filePath("user.reg"), userReg(arch)));
+        EXPECT_TRUE(writeFile(dir.filePath("system.reg"), systemReg(arch)));
         // No wineserver runs for a prefix that was never started; say so without looking.
         wine.setServerCheck([](const QString&) { return false; });
     }

@@ -203,7 +203,7 @@ TEST(WineRegistryFiles, AFileChangedByWineBetweenReadsIsReadAgain) {
     // Same size, a later time: as when the wineserver saves a changed value.
     QByteArray changed = readFile(prefix.user());
     changed.replace("\"win10\"", "\"win11\"");
-    writeFile(prefix.user(), changed);
+    ASSERT_TRUE(writeFile(prefix.user(), changed));
     QFile f(prefix.user());
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
@@ -222,8 +222,8 @@ TEST(WineRegistryFiles, AMissingOrBrokenPrefixIsAGameWithoutSettings) {
     EXPECT_FALSE(QFileInfo::exists(missing));
 
     WinePrefix broken;
-    writeFile(broken.system(), "WINE REGISTRY Version 1\n[Software] 1\n");
-    writeFile(broken.user(), QByteArray());
+    ASSERT_TRUE(writeFile(broken.system(), "WINE REGISTRY Version 1\n[Software] 1\n"));
+    ASSERT_TRUE(writeFile(broken.user(), QByteArray()));
     Alt alt2(broken.wine, kPrimary, kSecondary);
     EXPECT_EQ(alt2.CheckGameRegistry(), "");
     alt2.UpdateListServerEntries();
@@ -256,10 +256,10 @@ TEST(WineServer, ServerFoldersAreNamedAfterThePrefixFolder) {
                              .arg(qulonglong(st.st_ino), 0, 16);
     EXPECT_EQ(reg::wineServerDirs(prefix.path()),
               QStringList{QStringLiteral("/tmp/.wine-%1/").arg(::getuid()) + leaf});
-    writeFile(prefix.filePath("wineserver"), "wine-Ab12Cd");
+    ASSERT_TRUE(writeFile(prefix.filePath("wineserver"), "wine-Ab12Cd"));
     EXPECT_TRUE(
         reg::wineServerDirs(prefix.path()).contains(QStringLiteral("/tmp/wine-Ab12Cd/") + leaf));
-    writeFile(prefix.filePath("wineserver"), "../../etc");
+    ASSERT_TRUE(writeFile(prefix.filePath("wineserver"), "../../etc"));
     EXPECT_EQ(reg::wineServerDirs(prefix.path()).size(), 1)
         << "a note that is not a folder name is ignored";
     EXPECT_FALSE(reg::wineServerRunning(prefix.path()));

@@ -2,6 +2,7 @@
 // clicks and keys on the X display of its own, its own settings store, a recording runner in
 // place of Wine so that no game starts, and a list server of its own on a loopback address.
 // With the keep-open toggle pressed the launcher stays; released, it saves and ends.
+#include "support/Files.h"
 #include "support/QtPrinters.h"
 #include "support/RunnerLog.h"
 #include "support/TestLoopback.h"
@@ -30,16 +31,6 @@ namespace {
 constexpr int kConnectChoice[2] = {160, 144};
 constexpr int kAddressBox[2] = {300, 226};
 constexpr int kKeepOpen[2] = {450, 226};
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // Runs a tool to its end; its standard output, or nothing when it failed.
 std::optional<QString> tool(const QString& program, const QStringList& args, int seconds = 30) {
@@ -70,11 +61,11 @@ protected:
         gameDir = work.filePath(QStringLiteral("Jazz Jackrabbit 2"));
         ASSERT_TRUE(QDir().mkpath(gameDir));
         // Only a name to hand to the runner: the runner records it and starts nothing.
-        ASSERT_TRUE(WriteFile(gameDir + QStringLiteral("/jazz2.exe"), {}));
+        ASSERT_TRUE(writeFile(gameDir + QStringLiteral("/jazz2.exe"), {}));
         runnerLog = work.filePath(QStringLiteral("runner.log"));
         address = testLoopback(GetParam().loopback).toString();
 
-        ASSERT_TRUE(WriteFile(work.filePath(QStringLiteral("list.txt")),
+        ASSERT_TRUE(writeFile(work.filePath(QStringLiteral("list.txt")),
                               "192.0.2.7:10052 public ctf 1.23   3 [2/8] Den of Rabbits\r\n"));
         listServer.setProcessChannelMode(QProcess::MergedChannels);
         listServer.start(QStringLiteral(FAKE_LISTSERVER),
@@ -97,7 +88,7 @@ protected:
         if (GetParam().storedExit)
             store += QByteArray("[Options]\nExit=") + GetParam().storedExit + "\n";
         ASSERT_TRUE(QDir().mkpath(work.filePath(QStringLiteral("config/BGATE"))));
-        ASSERT_TRUE(WriteFile(storeFile(), store));
+        ASSERT_TRUE(writeFile(storeFile(), store));
     }
 
     void TearDown() override {
@@ -183,7 +174,7 @@ protected:
 
     // What the launcher stored, read the way the launcher itself reads its store.
     QString storedOption(const QString& key) const {
-        return IniText(ReadFile(storeFile())).value(u"Options", key).value_or(QString());
+        return IniText(readFile(storeFile())).value(u"Options", key).value_or(QString());
     }
 
     QTemporaryDir work;

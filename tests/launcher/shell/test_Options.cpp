@@ -1,4 +1,5 @@
 // The player's options: loaded at start-up, saved at shutdown, bad stored values passed over.
+#include "support/Files.h"
 #include "support/LauncherFixture.h"
 
 #include "settings/IniText.h"
@@ -155,25 +156,13 @@ TEST_F(OptionsTest, EveryWayOfClosingSaves) {
     }
 }
 
-void writeFile(const QString& path, const QByteArray& text) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
 TEST_F(OptionsTest, AnUnreadableLineCostsOnlyItself) {
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "the store is the registry there, with no file to write by hand";
 #endif
     const QByteArray garbage("[Options]\nMaxPlayers=7\n[Settings\n\x01\x02\xff=\nSpy=1\n"
                              "just words\n[Settings]\nGameRunner=keep-me\n[Options]\nCoop=2\n");
-    writeFile(storePath(), garbage);
+    ASSERT_TRUE(writeFile(storePath(), garbage));
     frmBGATE& w = launcher();
     EXPECT_EQ(w.wiz2->txtMaxPlayers->text(), "7");
     EXPECT_TRUE(w.wiz2->optDifficulty[3]->isChecked());
@@ -196,7 +185,8 @@ TEST_F(OptionsTest, ShutdownLeavesTheSettingsAndCommentsAsWritten) {
                               "GameDirectory=/games/Jazz,2\r\n"
                               "# the runner\r\nGameRunner = wine , --debug\r\n"
                               "WebSite=\"quoted, value\"\r\nWinePrefix=C:\\odd\\path\r\n\r\n");
-    writeFile(storePath(), settings + "[Options]\r\nServerName=Tom, Jerry\r\n; keep\r\n");
+    ASSERT_TRUE(
+        writeFile(storePath(), settings + "[Options]\r\nServerName=Tom, Jerry\r\n; keep\r\n"));
     EXPECT_EQ(LauncherSettings::gameDirectory(), "/games/Jazz,2");
     EXPECT_EQ(LauncherSettings::gameRunner(), "wine , --debug");
     EXPECT_EQ(LauncherSettings::webSite(), "quoted, value");
@@ -242,7 +232,7 @@ TEST_F(OptionsTest, MalformedStores) {
                  {"\xEF\xBB\xBF[Options]\nMaxPlayers=7\n", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        writeFile(storePath(), c.text);
+        ASSERT_TRUE(writeFile(storePath(), c.text));
         EXPECT_EQ(SettingsStore().malformed(), c.malformed);
     }
     ASSERT_TRUE(QFile::remove(storePath()));
