@@ -16,6 +16,8 @@ public:
     virtual bool read(std::uintptr_t address, void* buffer, std::size_t size) = 0;
     // Writes size bytes at address; true only when all of them were written.
     virtual bool write(std::uintptr_t address, const void* buffer, std::size_t size) = 0;
+    // The ANSI code page the game's texts are in, where it can be told; 0 is the tool's own.
+    virtual unsigned ansiCodePage() const { return 0; }
 };
 
 struct GameOpening {

@@ -1,5 +1,7 @@
 #include "game/LinuxGameAccess.h"
 
+#include "text/WineCodePage.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -116,9 +118,29 @@ std::optional<uid_t> ownerOf(pid_t pid) {
     return static_cast<uid_t>(uid);
 }
 
+// The code page Wine gave the game, from the locale variables of its environment; 0 (the
+// tool's own) when the environment cannot be read.
+unsigned codePageOf(int dirFd) {
+    const int fd = ::openat(dirFd, "environ", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    std::string environment;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+        environment.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    if (got < 0 || environment.empty()) {
+        return 0;
+    }
+    return wineAnsiCodePage(localeVariablesIn(environment));
+}
+
 class ProcMemProcess : public GameProcess {
 public:
-    explicit ProcMemProcess(int fd) : m_fd(fd) {}
+    ProcMemProcess(int fd, unsigned codePage) : m_fd(fd), m_codePage(codePage) {}
     ~ProcMemProcess() override { ::close(m_fd); }
     ProcMemProcess(const ProcMemProcess&) = delete;
     ProcMemProcess& operator=(const ProcMemProcess&) = delete;
@@ -131,9 +153,11 @@ public:
         return ::pwrite(m_fd, buffer, size, static_cast<off_t>(address)) ==
                static_cast<ssize_t>(size);
     }
+    unsigned ansiCodePage() const override { return m_codePage; }
 
 private:
     int m_fd;
+    unsigned m_codePage;
 };
 
 std::string openFailureReason(pid_t pid, int error) {
@@ -208,6 +232,7 @@ std::optional<LinuxGameAccess::Found> LinuxGameAccess::scan() {
             forget(game);
             continue;
         }
+        game.codePage = codePageOf(game.dirFd);
         if (game.pidFd >= 0 && game.commFd >= 0) {
             closeFd(game.statFd);
         } else {
@@ -255,7 +280,7 @@ GameOpening LinuxGameAccess::open() {
             return opening;
         }
         opening.status = GameOpening::Status::Opened;
-        opening.process = std::make_unique<ProcMemProcess>(fd);
+        opening.process = std::make_unique<ProcMemProcess>(fd, m_last->codePage);
         return opening;
     }
     opening.status = GameOpening::Status::NotFound;

@@ -31,6 +31,8 @@ private:
         int pidFd = -1;
         int dirFd = -1;
         int commFd = -1;
+        // Wine gives the game its code page from the locale of its environment.
+        unsigned codePage = 0;
     };
     static bool isStillTheGame(const Found& found);
     static void forget(Found& found);

@@ -177,7 +177,7 @@ void Form1::Timer1_Timer() {
     if (!game) {
         return;
     }
-    QString line = fromAnsi(readChatLine(*game));
+    QString line = fromAnsi(readChatLine(*game), game->ansiCodePage());
     if (glimmerIsOn()) {
         line = AccentText(line, m_random);
     }
@@ -193,7 +193,7 @@ void Form1::Effect_Timer() {
     }
     const QString line = Text1->text();
     if (line.size() >= 1 && line.size() <= qsizetype(ChatLineLength)) {
-        writeChatLine(*game, toAnsi(line));
+        writeChatLine(*game, toAnsi(line, game->ansiCodePage()));
     }
 }
 

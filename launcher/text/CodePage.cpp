@@ -2,6 +2,14 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include "text/WineCodePage.h"
+
+#include <QSysInfo>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
 #endif
 
 namespace {
@@ -56,48 +64,148 @@ qsizetype cutTail(QByteArrayView bytes) {
 
 #else
 
-// Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined map to the same control
-// characters as on Windows, so that every byte comes back as it went.
-constexpr char16_t kHigh1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+// The undefined bytes of a code page stand for themselves: below 0xA0 as the control character
+// of that number, as Windows decodes them, above it as a private-use character.
+constexpr char16_t kStandInBase = 0xF700;
 
-char encode1252(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    for (int i = 0; i < 32; ++i) {
-        if (kHigh1252[i] == c)
-            return static_cast<char>(0x80 + i);
+char16_t standInFor(unsigned char byte) {
+    return byte < 0xA0 ? char16_t(byte) : char16_t(kStandInBase + byte);
+}
+
+const char* const kUtf16 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// The system's code page through the C library's iconv, one pair of converters per thread.
+class Converter {
+public:
+    explicit Converter(unsigned codePage) : m_utf8(codePage == 65001) {
+        m_multiByte =
+            m_utf8 || codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+        const QByteArray name = m_utf8 ? QByteArray("UTF-8") : "CP" + QByteArray::number(codePage);
+        m_decoder = iconv_open(kUtf16, name.constData());
+        m_encoder = iconv_open(name.constData(), kUtf16);
+        for (int byte = 0; byte < 256; ++byte) {
+            const char one = char(byte);
+            m_undefined[std::size_t(byte)] =
+                valid() && decode(QByteArrayView(&one, 1)) == QString(standInFor(byte));
+        }
     }
-    return '?';
+    ~Converter() {
+        if (m_decoder != kNoConverter)
+            iconv_close(m_decoder);
+        if (m_encoder != kNoConverter)
+            iconv_close(m_encoder);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool valid() const { return m_decoder != kNoConverter && m_encoder != kNoConverter; }
+
+    // With held set, a character cut off at the end is not decoded: *held is its byte count.
+    QString decode(QByteArrayView bytes, qsizetype* held = nullptr) {
+        QString text(bytes.size(), Qt::Uninitialized);
+        char* in = const_cast<char*>(bytes.data());
+        std::size_t inLeft = std::size_t(bytes.size());
+        char* out = reinterpret_cast<char*>(text.data());
+        std::size_t outLeft = std::size_t(bytes.size()) * sizeof(char16_t);
+        iconv(m_decoder, nullptr, nullptr, nullptr, nullptr);
+        while (inLeft > 0 && iconv(m_decoder, &in, &inLeft, &out, &outLeft) == std::size_t(-1)) {
+            if (errno == EINVAL && held) {
+                *held = qsizetype(inLeft);
+                break;
+            }
+            if (errno != EILSEQ && errno != EINVAL)
+                break;
+            // A byte the code page leaves undefined, or the first of a character cut off at the
+            // end: it stands for itself (in UTF-8 a replacement character, as on Windows).
+            const char16_t c = m_utf8 ? char16_t(0xFFFD) : standInFor(static_cast<uchar>(*in));
+            iconv(m_decoder, nullptr, nullptr, &out, &outLeft);
+            std::memcpy(out, &c, sizeof c);
+            out += sizeof c;
+            outLeft -= sizeof c;
+            ++in;
+            --inLeft;
+        }
+        // Code pages that combine marks keep the last character until the end.
+        iconv(m_decoder, nullptr, nullptr, &out, &outLeft);
+        text.truncate(qsizetype((out - reinterpret_cast<char*>(text.data())) / 2));
+        return text;
+    }
+
+    QByteArray encode(QStringView text) {
+        const std::size_t units = std::size_t(text.size());
+        QByteArray bytes(qsizetype(units * 4 + 4), Qt::Uninitialized);
+        char* in = reinterpret_cast<char*>(const_cast<char16_t*>(text.utf16()));
+        std::size_t inLeft = units * sizeof(char16_t);
+        char* out = bytes.data();
+        std::size_t outLeft = std::size_t(bytes.size());
+        iconv(m_encoder, nullptr, nullptr, nullptr, nullptr);
+        while (inLeft > 0 && iconv(m_encoder, &in, &inLeft, &out, &outLeft) == std::size_t(-1)) {
+            if (errno != EILSEQ && errno != EINVAL)
+                break;
+            const std::size_t at = units - inLeft / sizeof(char16_t);
+            // A character outside the 16-bit range is one missing character, not two.
+            const bool pair = text[qsizetype(at)].isHighSurrogate() && at + 1 < units &&
+                              text[qsizetype(at + 1)].isLowSurrogate();
+            iconv(m_encoder, nullptr, nullptr, &out, &outLeft);
+            const QByteArray missing = replacement(text[qsizetype(at)].unicode());
+            std::memcpy(out, missing.constData(), std::size_t(missing.size()));
+            out += missing.size();
+            outLeft -= std::size_t(missing.size());
+            const std::size_t skipped = (pair ? 2 : 1) * sizeof(char16_t);
+            in += skipped;
+            inLeft -= skipped;
+        }
+        iconv(m_encoder, nullptr, nullptr, &out, &outLeft);
+        bytes.truncate(bytes.size() - qsizetype(outLeft));
+        return bytes;
+    }
+
+    // How many bytes at the end start a character whose other bytes are still to come.
+    qsizetype cutTail(QByteArrayView bytes) {
+        if (!m_multiByte)
+            return 0;
+        qsizetype held = 0;
+        decode(bytes, &held);
+        return held;
+    }
+
+private:
+    // What a character the code page lacks becomes: the byte it stands for, else "?".
+    QByteArray replacement(char16_t c) const {
+        if (m_utf8)
+            return QByteArray("\xEF\xBF\xBD");
+        const unsigned byte = c < 0xA0 ? c : unsigned(c) - kStandInBase;
+        if (byte >= 0x80 && byte < 0x100 && standInFor(uchar(byte)) == c && m_undefined[byte])
+            return QByteArray(1, char(byte));
+        return QByteArray("?");
+    }
+
+    bool m_utf8;
+    bool m_multiByte;
+    iconv_t m_decoder = kNoConverter;
+    iconv_t m_encoder = kNoConverter;
+    std::array<bool, 256> m_undefined{};
+};
+
+Converter& systemConverter() {
+    static const unsigned codePage = systemAnsiCodePage();
+    thread_local Converter converter(codePage);
+    // A code page this C library lacks is read as the Western one.
+    thread_local Converter western(1252);
+    return converter.valid() ? converter : western;
 }
 
 QByteArray encodeAcp(QStringView text) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        // A character outside the 16-bit range is one missing character, not two.
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        bytes.append(encode1252(c.unicode()));
-    }
-    return bytes;
+    return systemConverter().encode(text);
 }
 
 QString decodeAcp(QByteArrayView bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char b : bytes) {
-        const auto byte = static_cast<unsigned char>(b);
-        *out++ = QChar(byte >= 0x80 && byte < 0xA0 ? kHigh1252[byte - 0x80] : char16_t(byte));
-    }
-    return text;
+    return systemConverter().decode(bytes);
 }
 
-qsizetype cutTail(QByteArrayView) {
-    return 0;
+qsizetype cutTail(QByteArrayView bytes) {
+    return systemConverter().cutTail(bytes);
 }
 
 #endif
@@ -111,6 +219,13 @@ QByteArray toAnsi(QStringView text) {
 QString fromAnsi(QByteArrayView bytes) {
     return decodeAcp(bytes);
 }
+
+#ifndef _WIN32
+unsigned systemAnsiCodePage() {
+    static const unsigned codePage = wineAnsiCodePage(ownLocaleVariables());
+    return codePage;
+}
+#endif
 
 QString AnsiStreamDecoder::decode(QByteArrayView bytes) {
     QByteArray all = m_pending + bytes.toByteArray();
