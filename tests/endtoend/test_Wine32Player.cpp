@@ -31,12 +31,6 @@ const QString kStandard123 =
 const QString kHolidayHare = QStringLiteral(
     "HKLM\\Software\\Epic MegaGames\\Jazz Jackrabbit 2 Holiday Hare '98\\1.23\\List Servers");
 
-// Debian's 32-bit Wine: its loader and its 32-bit Windows libraries.
-bool haveWine32() {
-    return QFileInfo::exists(QStringLiteral("/usr/lib/wine/wine")) ||
-           QFileInfo::exists(QStringLiteral("/usr/lib/i386-linux-gnu/wine/i386-windows"));
-}
-
 // Written beside and renamed over, as the game would never see half of it.
 bool writeWhole(const QString& path, const QByteArray& bytes) {
     QFile f(path + QStringLiteral(".part"));

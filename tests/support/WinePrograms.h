@@ -1,10 +1,17 @@
 #pragma once
 // Wine's own programs (wineboot, wineserver, wine reg) run for one prefix only, for the tests
 // and benchmarks that make a prefix of their own.
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+// Debian's 32-bit Wine: its loader and its 32-bit Windows libraries.
+inline bool haveWine32() {
+    return QFileInfo::exists(QStringLiteral("/usr/lib/wine/wine")) ||
+           QFileInfo::exists(QStringLiteral("/usr/lib/i386-linux-gnu/wine/i386-windows"));
+}
 
 // The environment of a Wine program that keeps to this prefix, without Wine's debug output and
 // without its offers to install Mono and Gecko.
