@@ -65,8 +65,9 @@ qsizetype cutTail(QByteArrayView bytes) {
 #else
 
 // The undefined bytes of a code page stand for themselves: below 0xA0 as the control character
-// of that number, as Windows decodes them, above it as a private-use character.
-constexpr char16_t kStandInBase = 0xF700;
+// of that number, as Windows decodes them, above it as a lone surrogate, which no decoding of a
+// defined character gives (private-use characters are letters of some double-byte code pages).
+constexpr char16_t kStandInBase = 0xDC00;
 
 char16_t standInFor(unsigned char byte) {
     return byte < 0xA0 ? char16_t(byte) : char16_t(kStandInBase + byte);

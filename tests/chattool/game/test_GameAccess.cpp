@@ -11,6 +11,7 @@
 #include <windows.h>
 #else
 #include "chattool/support/NoPtraceCapability.h"
+#include "chattool/support/ScopedLocale.h"
 #include <dirent.h>
 #endif
 
@@ -211,6 +212,30 @@ TEST_F(GameAccessTest, AGameWithoutTheChatLineReadsEmptyAndTakesNoWrite) {
     ASSERT_TRUE(process);
     EXPECT_EQ(glimmer::readChatLine(*process), "");
     glimmer::writeChatLine(*process, "hello"); // fails byte by byte, silently
+}
+
+// Wine gives the game the code page of the locale it was started in; the tool reads it from the
+// game's environment. LC_ALL counts even where that locale is not installed, as it does for Wine.
+TEST_F(GameAccessTest, TheGamesCodePageIsTheOneOfTheLocaleInItsEnvironment) {
+    const struct {
+        const char* lcAll;
+        const char* lang;
+        unsigned codePage;
+    } cases[] = {
+        {"pl_PL.UTF-8", "", 1250},
+        {"el_GR.UTF-8", "de_DE.UTF-8", 1253},
+        {"ja_JP.UTF-8", "", 932},
+        {"", "C", 1252},
+    };
+    for (const auto& c : cases) {
+        ScopedLocale locale(c.lcAll, c.lang);
+        FakeChatGame game;
+        ASSERT_TRUE(game.running());
+        auto process = opened();
+        ASSERT_TRUE(process);
+        EXPECT_EQ(process->ansiCodePage(), c.codePage) << c.lcAll << " " << c.lang;
+        game.stop();
+    }
 }
 
 #endif

@@ -3,6 +3,7 @@
 #include "chattool/support/FakeChatGame.h"
 #ifndef _WIN32
 #include "chattool/support/NoPtraceCapability.h"
+#include "chattool/support/ScopedLocale.h"
 #endif
 #include "chattool/support/OtherGames.h"
 #include "chattool/support/WaitFor.h"
@@ -194,6 +195,42 @@ TEST(Form1Accents, EveryFormReachesTheGameAsItsWindows1252Byte) {
     }
     EXPECT_TRUE(boxes.shown.empty());
 }
+
+#ifndef _WIN32
+// A game started in a Polish locale has the code page 1250 from Wine, whatever the tool's own:
+// decoding its line with that, the game sees each accented form where 1250 has it, else "?".
+TEST(Form1Accents, AGameInAnotherCodePageSeesTheFormsItHasAndQuestionMarks) {
+    SKIP_IF_OTHER_GAME_RUNNING();
+    ASSERT_EQ(glimmer::toAnsi(QStringLiteral("å")), "\xE5") << "the tool's own code page is 1252";
+    std::unique_ptr<FakeChatGame> started;
+    {
+        ScopedLocale polish("pl_PL.UTF-8", "");
+        started = std::make_unique<FakeChatGame>();
+    }
+    FakeChatGame& game = *started;
+    ASSERT_TRUE(game.running());
+    const std::string typed = "AaEeIiOoUuyCcDdNnYBPps?!S";
+    // As the game decodes its line with 1250, for each of the six draws.
+    const std::u32string seen[6] = {U"?ä????????ýÇç????Ýß??$??Š", U"Á?É?ÍîÓóÚú?Çç????Ýß??$??Š",
+                                    U"Ââ?ëÎíÔô???Çç????Ýß??$??Š", U"??Ëé????Üü?Çç????Ýß??$??Š",
+                                    U"ÄáËé??ÖöÜü?Çç????Ýß??$??Š", U"??Ëé????Üü?Çç????Ýß??$??Š"};
+    auto access = glimmer::makeGameAccess();
+    AnsweringBoxes boxes;
+    QTemporaryDir directory;
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        FormPicker picker(n);
+        Form1 form(*access, boxes, picker, directory.path());
+        form.List1->setCurrentRow(0); // on
+        game.put(0, typed + std::string(1, '\0'));
+        form.Timer1_Timer();
+        form.Effect_Timer();
+        const std::string line = game.get(0, static_cast<long>(typed.size()));
+        EXPECT_EQ(glimmer::fromAnsi(line, 1250).toStdU32String(), seen[n - 1]);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+#endif
 
 TEST(WindowTimerInterval, UnderTenMillisecondsRunsAtTen) {
     const int cases[][2] = {{0, 10}, {1, 10}, {9, 10}, {10, 10}, {11, 11}, {450, 450}};
