@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when they are missing.
 # The game is a 32-bit Windows program: Wine runs it only with the i386 architecture and wine32.
+# The code page tests make their locales with localedef from the sources in locales.
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
@@ -11,6 +12,7 @@ packages=(
     xvfb xauth x11-utils imagemagick xdotool
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine wine32:i386
     desktop-file-utils dpkg-dev file xz-utils
+    locales
 )
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

@@ -3,6 +3,7 @@
 // with no GameDirectory and serves Race through Wine, driven with real clicks on an X display;
 // then the real glimmerchat accents the game's chat line.
 #include "support/Files.h"
+#include "support/Locales.h"
 #include "support/QtPrinters.h"
 #include "support/WinePrograms.h"
 
@@ -77,7 +78,7 @@ protected:
         // Whatever happened: the game asked to end, the programs ended, the prefix's server too.
         if (!gameDir.isEmpty())
             writeWhole(gameDir + QStringLiteral("/quit"), {});
-        for (QProcess* p : {&glimmerchat, &bgate}) {
+        for (QProcess* p : {&glimmerchat, &bgate, &game}) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
                 p->waitForFinished(5000);
@@ -167,11 +168,48 @@ protected:
         return {};
     }
 
+    // The values the game wrote down at its start, waiting for them; empty when it did not start.
+    std::map<QString, QString> seenByTheGame(int seconds) {
+        std::map<QString, QString> values;
+        for (const QByteArray& line :
+             awaitFile(gameDir + QStringLiteral("/jazz2-seen.txt"), seconds).split('\n')) {
+            const qsizetype at = line.indexOf('=');
+            if (at > 0)
+                values[QString::fromLatin1(line.left(at))] = QString::fromLatin1(line.mid(at + 1));
+        }
+        return values;
+    }
+
+    // Waits until no game of something else runs: the chat tool takes the first game it finds.
+    void awaitNoOtherGame() {
+        QStringList others = otherGames(prefix);
+        for (QDeadlineTimer wait(60000); !others.isEmpty() && !wait.hasExpired();
+             others = otherGames(prefix))
+            QThread::msleep(200);
+        ASSERT_TRUE(others.isEmpty())
+            << "another game process runs, which the chat tool would take: "
+            << others.join(QStringLiteral("; ")).toStdString();
+    }
+
+    // Starts glimmerchat and switches it on with a click; the id of its window.
+    QString startChatTool(const QProcessEnvironment& env) {
+        glimmerchat.setProcessEnvironment(env);
+        glimmerchat.setStandardErrorFile(work.filePath(QStringLiteral("glimmerchat.log")));
+        glimmerchat.start(QStringLiteral(GLIMMERCHAT_PROGRAM), {});
+        if (!glimmerchat.waitForStarted(10000))
+            return {};
+        const QString tool = windowNamed(QStringLiteral("Glimmer"));
+        if (!tool.isEmpty())
+            click(tool, 50, 30); // "Set Glimmer to On"
+        return tool;
+    }
+
     QTemporaryDir work{QDir::currentPath() + QStringLiteral("/wine32-player-XXXXXX")};
     QString prefix;
     QString gameDir;
     QProcess bgate;
     QProcess glimmerchat;
+    QProcess game;
 };
 
 TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
@@ -216,15 +254,9 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
     photograph("wine32-served", launcher);
 
     // What the game saw, as it saw it through Wine.
-    const QByteArray seen = awaitFile(gameDir + QStringLiteral("/jazz2-seen.txt"), 120);
-    ASSERT_FALSE(seen.isEmpty()) << "the game did not start; launcher said: "
+    std::map<QString, QString> values = seenByTheGame(120);
+    ASSERT_FALSE(values.empty()) << "the game did not start; launcher said: "
                                  << readFile(bgateLog).toStdString();
-    std::map<QString, QString> values;
-    for (const QByteArray& line : seen.split('\n')) {
-        const qsizetype at = line.indexOf('=');
-        if (at > 0)
-            values[QString::fromLatin1(line.left(at))] = QString::fromLatin1(line.mid(at + 1));
-    }
     const QString windowsFolder = QStringLiteral("C:\\Games\\Jazz Jackrabbit 2");
     EXPECT_TRUE(values["commandline"].contains(windowsFolder + QStringLiteral("\\Jazz2.exe"),
                                                Qt::CaseInsensitive))
@@ -248,21 +280,10 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
 
     // The chat tool, switched on, accents the line typed into the game. It takes the first
     // game it finds, so a game of something else running meanwhile must be gone first.
-    QStringList others = otherGames(prefix);
-    for (QDeadlineTimer wait(60000); !others.isEmpty() && !wait.hasExpired();
-         others = otherGames(prefix))
-        QThread::msleep(200);
-    ASSERT_TRUE(others.isEmpty()) << "another game process runs, which the chat tool would take: "
-                                  << others.join(QStringLiteral("; ")).toStdString();
-    glimmerchat.setProcessEnvironment(programEnvironment());
+    ASSERT_NO_FATAL_FAILURE(awaitNoOtherGame());
     const QString glimmerLog = work.filePath(QStringLiteral("glimmerchat.log"));
-    glimmerchat.setStandardErrorFile(glimmerLog);
-    glimmerchat.start(QStringLiteral(GLIMMERCHAT_PROGRAM), {});
-    ASSERT_TRUE(glimmerchat.waitForStarted(10000));
-    const QString tool = windowNamed(QStringLiteral("Glimmer"));
-    ASSERT_FALSE(tool.isEmpty()) << "the chat tool's window did not show: "
-                                 << readFile(glimmerLog).toStdString();
-    click(tool, 50, 30); // "Set Glimmer to On"
+    ASSERT_FALSE(startChatTool(programEnvironment()).isEmpty())
+        << "the chat tool's window did not show: " << readFile(glimmerLog).toStdString();
     const QByteArray typed = "aeiou s?";
     ASSERT_TRUE(writeWhole(gameDir + QStringLiteral("/chatline-in.txt"), typed));
     // Each typed byte and the Windows-1252 bytes it may become.
@@ -289,6 +310,64 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
                           << "; the tool said: " << readFile(glimmerLog).toStdString();
     EXPECT_EQ(glimmerchat.state(), QProcess::Running);
     photograph("wine32-chat", launcher);
+}
+
+// A Polish player: Wine gives the game the code page 1250, the chat tool runs in an English
+// locale of its own, and the game, reading its line in 1250, sees only accented forms or "?".
+TEST_F(Wine32Player, AGameInAPolishLocaleSeesTheAccentsInItsOwnCodePage) {
+    const Result boot = run(QStringLiteral("wineboot"), {QStringLiteral("-i")});
+    ASSERT_EQ(boot.code, 0) << boot.output.toStdString();
+    const QString locales = work.filePath(QStringLiteral("locales"));
+    const QString made = makeLocales(locales, {QStringLiteral("pl_PL.UTF-8")});
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+    ASSERT_TRUE(QDir().mkpath(gameDir));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_GAME32), gameDir + QStringLiteral("/Jazz2.exe")));
+
+    QProcessEnvironment polish = wineEnvironment(prefix);
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANGUAGE"})
+        polish.remove(QLatin1String(name));
+    polish.insert(QStringLiteral("LANG"), QStringLiteral("pl_PL.UTF-8"));
+    polish.insert(QStringLiteral("LOCPATH"), locales);
+    game.setProcessEnvironment(polish);
+    game.setWorkingDirectory(gameDir);
+    game.setStandardInputFile(QProcess::nullDevice());
+    game.setStandardOutputFile(QProcess::nullDevice());
+    game.setStandardErrorFile(QProcess::nullDevice());
+    game.start(QStringLiteral("wine"), {gameDir + QStringLiteral("/Jazz2.exe")});
+    ASSERT_TRUE(game.waitForStarted(10000));
+    std::map<QString, QString> seen = seenByTheGame(120);
+    ASSERT_EQ(seen["acp"], QStringLiteral("1250")) << "Wine did not start the game in 1250";
+
+    ASSERT_NO_FATAL_FAILURE(awaitNoOtherGame());
+    // The tool runs on the same system, with the same locales installed.
+    QProcessEnvironment english = programEnvironment();
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANGUAGE"})
+        english.remove(QLatin1String(name));
+    english.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    english.insert(QStringLiteral("LOCPATH"), locales);
+    ASSERT_FALSE(startChatTool(english).isEmpty())
+        << "the chat tool's window did not show: "
+        << readFile(work.filePath(QStringLiteral("glimmerchat.log"))).toStdString();
+    const QByteArray typed = "aeiou s?S";
+    ASSERT_TRUE(writeWhole(gameDir + QStringLiteral("/chatline-in.txt"), typed));
+    // Each typed letter and its accented forms; "?" where 1250 has no such letter.
+    const QString forms[] = {
+        QStringLiteral("äåâãáà?"), QStringLiteral("êèëé?"), QStringLiteral("ïîíì?"),
+        QStringLiteral("òóôõöø?"), QStringLiteral("ùúûü?"), QStringLiteral(" "),
+        QStringLiteral("$"),       QStringLiteral("?"),     QStringLiteral("Š")};
+    QString line;
+    bool accented = false;
+    for (QDeadlineTimer deadline(30000); !accented && !deadline.hasExpired();) {
+        QThread::msleep(100);
+        line = QString::fromUtf8(readFile(gameDir + QStringLiteral("/chatline-text.txt")));
+        accented = line.size() == typed.size();
+        for (qsizetype i = 0; accented && i < line.size(); ++i)
+            accented = forms[i].contains(line[i]);
+    }
+    EXPECT_TRUE(accented)
+        << "the game reads its chat line as " << line.toStdString() << "; the tool said: "
+        << readFile(work.filePath(QStringLiteral("glimmerchat.log"))).toStdString();
+    EXPECT_EQ(glimmerchat.state(), QProcess::Running);
 }
 
 } // namespace

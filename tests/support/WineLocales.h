@@ -2,6 +2,7 @@
 // The code page that a program picks for a locale, against GetACP() of a 32-bit Windows program
 // started under Wine in that locale. The locales are made with localedef in a folder of the
 // test's own and reached through LOCPATH, by the test and by Wine alike.
+#include "support/Locales.h"
 #include "support/WinePrograms.h"
 
 #include <QDir>
@@ -98,28 +99,9 @@ public:
             return QStringLiteral("no temporary folder");
         m_locales = m_work.filePath(QStringLiteral("locales"));
         QDir().mkpath(m_locales);
-        // localedef takes a second or two a locale: all of them at once.
-        std::vector<std::unique_ptr<QProcess>> makers;
-        for (const char* made : kMadeLocales) {
-            const QString name = QString::fromLatin1(made);
-            const QString charset =
-                name.section(QLatin1Char('.'), 1).section(QLatin1Char('@'), 0, 0);
-            QString source = name.section(QLatin1Char('.'), 0, 0);
-            if (name.contains(QLatin1Char('@')))
-                source += QLatin1Char('@') + name.section(QLatin1Char('@'), 1);
-            auto maker = std::make_unique<QProcess>();
-            maker->setProcessChannelMode(QProcess::MergedChannels);
-            maker->start(QStringLiteral("localedef"),
-                         {QStringLiteral("-i"), source, QStringLiteral("-f"), charset,
-                          m_locales + QLatin1Char('/') + name});
-            makers.push_back(std::move(maker));
-        }
-        for (auto& maker : makers) {
-            if (!maker->waitForFinished(120000) || maker->exitCode() != 0)
-                return QStringLiteral("localedef failed (the i18n sources of Debian's locales "
-                                      "package are needed): ") +
-                       QString::fromLocal8Bit(maker->readAll());
-        }
+        std::vector<QString> made(std::begin(kMadeLocales), std::end(kMadeLocales));
+        if (const QString failure = makeLocales(m_locales, made); !failure.isEmpty())
+            return failure;
         m_prefix = m_work.filePath(QStringLiteral("prefix"));
         const WineResult boot =
             runWine(m_prefix, QStringLiteral("wineboot"), {QStringLiteral("-i")});

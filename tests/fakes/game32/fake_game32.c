@@ -4,9 +4,11 @@
  * files in the folder of its own executable:
  *   jazz2-seen.txt    written once at start: its command line, working folder, the level it
  *                     was told to serve and whether it could open it, and the list server
- *                     values it reads through the registry, as the game reads them;
+ *                     values it reads through the registry, as the game reads them, and
+ *                     the ANSI code page Wine started it with;
  *   chatline-in.txt   when it appears, its bytes become the chat line, and it is deleted;
  *   chatline-out.txt  the chat line as hex, rewritten every 50 ms;
+ *   chatline-text.txt the chat line as the game reads it, in its ANSI code page, as UTF-8;
  *   quit              makes it end. It also ends by itself after five minutes. */
 #include "fake_game_win32.h"
 
@@ -89,6 +91,9 @@ static void write_report(void) {
     append(report, sizeof report, "cwd", directory);
     append(report, sizeof report, "level", level);
     append(report, sizeof report, "level_opened", level_file ? "1" : "0");
+    char acp[16];
+    snprintf(acp, sizeof acp, "%u", GetACP());
+    append(report, sizeof report, "acp", acp);
     if (level_file)
         fclose(level_file);
     static const char* const versions[] = {"1.23", "1.22", "1.21", "1.20"};
@@ -131,6 +136,19 @@ static void show_chat_line(void) {
         snprintf(hex + 2 * i, 3, "%02x", chatline[i]);
     strcat(hex, "\n");
     write_whole("chatline-out.txt", hex);
+
+    char bytes[ChatLineSize + 1] = "";
+    int n = 0;
+    while (n < ChatLineSize && chatline[n]) {
+        bytes[n] = (char)chatline[n];
+        ++n;
+    }
+    WCHAR wide[ChatLineSize + 1];
+    const int count = MultiByteToWideChar(CP_ACP, 0, bytes, n, wide, ChatLineSize);
+    char text[4 * ChatLineSize + 1];
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, count, text, sizeof text - 1, NULL, NULL);
+    text[size > 0 ? size : 0] = 0;
+    write_whole("chatline-text.txt", text);
 }
 
 static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w, LPARAM l) {
