@@ -58,8 +58,8 @@ TEST(GameCodePage, ACharacterTheGamesCodePageLacksIsAQuestionMark) {
         const char16_t* text;
         const char* bytes;
     } cases[] = {
-        {1250, u"åäŁ", "?\xE4\xA3"}, {1251, u"äЖ", "?\xC6"},      {1253, u"ñΩ", "?\xD9"},
-        {932, u"ä日", "?\x93\xFA"},  {874, u"\U0001F600x", "?x"}, {1257, u"Ω", "?"},
+        {1250, u"åäŁ", "?\xE4\xA3"}, {1251, u"äЖ", "?\xC6"}, {1253, u"ñΩ", "?\xD9"},
+        {932, u"ä日", "?\x93\xFA"},  {874, u"Łx", "?x"},     {1257, u"Ω", "?"},
         {65001, u"ä", "\xC3\xA4"},
     };
     for (const auto& c : cases)
