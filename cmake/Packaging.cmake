@@ -3,12 +3,13 @@ set(CPACK_PACKAGE_NAME "bgate")
 set(CPACK_PACKAGE_VENDOR "Thornfield")
 set(CPACK_PACKAGE_CONTACT "Thornfield <bgate@thornfield.example>")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Jazz Jackrabbit 2 online game launcher (Brindlegate) and chat tool (Glimmer Chat)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Jazz Jackrabbit 2 online game launcher and chat tool")
+# Lines of at most 79 characters, as Debian shows them on a terminal.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Brindlegate serves and joins online games of Jazz Jackrabbit 2, shows the public games of a\n\
-list server and fixes the game's list server settings; Glimmer Chat decorates the game's chat\n\
-line with accented look-alike letters. On Linux the game runs under Wine.")
+    "Brindlegate serves and joins online games of Jazz Jackrabbit 2, shows the\n\
+public games of a list server and fixes the game's list server settings;\n\
+Glimmer Chat decorates the game's chat line with accented look-alike letters.\n\
+On Linux the game runs under Wine.")
 set(CPACK_STRIP_FILES ON)
 
 if(NOT WIN32)
@@ -16,13 +17,48 @@ if(NOT WIN32)
     set(CPACK_GENERATOR "DEB")
     set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-    set(CPACK_DEBIAN_PACKAGE_SECTION "games")
+    # Debian's games section is for the games themselves, which go to /usr/games; these two
+    # programs serve, join and chat in online games.
+    set(CPACK_DEBIAN_PACKAGE_SECTION "net")
     set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
     # The Qt 6 libraries come from the programs' own links; what they load at run time, the
     # game's runner and the fonts are named here. The game is a 32-bit program: wine32.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, wine, wine32, fonts-liberation")
     set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xdg-utils")
+
+    # Debian wants both in every package's doc folder: the copyright in its machine-readable
+    # form, made from LICENSE so that the two never differ, and the changelog, gzipped.
+    file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+    string(FIND "${license}" "Permission is hereby granted" start)
+    if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)" OR start LESS 0)
+        message(FATAL_ERROR "LICENSE holds no MIT licence with a copyright line")
+    endif()
+    set(BGATE_COPYRIGHT "${CMAKE_MATCH_1}")
+    string(SUBSTRING "${license}" ${start} -1 text)
+    string(STRIP "${text}" text)
+    # A field's text goes on lines of its own, each begun with a blank; "." is an empty line.
+    string(REPLACE "\n\n" "\n.\n" text "${text}")
+    string(REPLACE "\n" "\n " text "${text}")
+    set(BGATE_LICENSE_TEXT " ${text}")
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in
+        ${CMAKE_BINARY_DIR}/debian/copyright @ONLY)
+
+    set(changelog ${CMAKE_CURRENT_LIST_DIR}/debian/changelog)
+    file(STRINGS ${changelog} newest LIMIT_COUNT 1)
+    if(NOT newest MATCHES "^bgate \\(${PROJECT_VERSION}\\) ")
+        message(FATAL_ERROR "cmake/debian/changelog begins with \"${newest}\", "
+            "not with an entry for version ${PROJECT_VERSION}")
+    endif()
+    find_program(BGATE_GZIP gzip REQUIRED)
+    # -n leaves out the name and time, so the same changelog makes the same bytes.
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${changelog} ${CMAKE_BINARY_DIR}/debian/changelog
+        COMMAND ${BGATE_GZIP} -9nf ${CMAKE_BINARY_DIR}/debian/changelog
+        DEPENDS ${changelog} VERBATIM)
+    add_custom_target(bgate_debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 elseif(WIN32)
     # One folder that the player unpacks into the game's folder: both programs, SkinForm.dll,
     # the Qt DLLs and plugins they load, and mingw's runtime DLLs.
