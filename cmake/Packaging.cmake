@@ -70,6 +70,56 @@ elseif(WIN32)
         DESTINATION ${BGATE_INSTALL_BINDIR}/styles)
     install(FILES ${BGATE_MINGW_RUNTIME_DLLS} DESTINATION ${BGATE_INSTALL_BINDIR})
 
+    # The licences of all that, in a folder of their own: ours, Qt's (LGPL 3, which adds to the
+    # GPL 3), and those of mingw's runtime DLLs, taken from the Debian packages they come from.
+    set(licences ${BGATE_INSTALL_BINDIR}/licences)
+    find_program(BGATE_DPKG_QUERY dpkg-query REQUIRED)
+    # The Debian package that holds a file, and its version.
+    function(bgate_debian_owner file out_package out_version)
+        file(REAL_PATH ${file} real)
+        execute_process(COMMAND ${BGATE_DPKG_QUERY} -S ${real}
+            OUTPUT_VARIABLE owner RESULT_VARIABLE failed ERROR_QUIET)
+        if(failed OR NOT owner MATCHES "^([^:,]+)")
+            message(FATAL_ERROR "no Debian package holds ${real}")
+        endif()
+        set(package ${CMAKE_MATCH_1})
+        execute_process(COMMAND ${BGATE_DPKG_QUERY} -W -f=\${Version} ${package}
+            OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE)
+        set(${out_package} ${package} PARENT_SCOPE)
+        set(${out_version} ${version} PARENT_SCOPE)
+    endfunction()
+    list(GET BGATE_MINGW_RUNTIME_DLLS 0 libstdcxx)
+    list(GET BGATE_MINGW_RUNTIME_DLLS 2 winpthread)
+    bgate_debian_owner(${libstdcxx} gcc_package gcc_version)
+    bgate_debian_owner(${winpthread} winpthread_package winpthread_version)
+    set(BGATE_GCC_PACKAGE "${gcc_package} ${gcc_version}")
+    set(BGATE_WINPTHREAD_PACKAGE "${winpthread_package} ${winpthread_version}")
+    # Qt for Windows is built from the source of the host's Qt of the same version, whose
+    # package carries Debian's copyright of that source.
+    execute_process(COMMAND ${BGATE_DPKG_QUERY} -W -f=\${source:Package}\ \${Version} libqt6core6
+        OUTPUT_VARIABLE host_qt OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(BGATE_QT_VERSION ${Qt6Core_VERSION})
+    if(NOT host_qt MATCHES "^([^ ]+) (${BGATE_QT_VERSION}[^ ]*)$")
+        message(FATAL_ERROR "the host's Qt (libqt6core6 \"${host_qt}\") is not Qt ${BGATE_QT_VERSION}, "
+            "so its copyright is not that of the Qt in the zip")
+    endif()
+    set(BGATE_QT_SOURCE ${CMAKE_MATCH_1})
+    set(BGATE_QT_DEBIAN_VERSION ${CMAKE_MATCH_2})
+    set(BGATE_QT_MINOR ${Qt6Core_VERSION_MAJOR}.${Qt6Core_VERSION_MINOR})
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/licences.txt.in
+        ${CMAKE_BINARY_DIR}/licences/README.txt @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/licences/README.txt DESTINATION ${licences})
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${licences} RENAME Brindlegate-LICENSE.txt)
+    install(FILES /usr/share/common-licenses/LGPL-3 DESTINATION ${licences} RENAME LGPL-3.txt)
+    install(FILES /usr/share/common-licenses/GPL-3 DESTINATION ${licences} RENAME GPL-3.txt)
+    install(FILES /usr/share/doc/libqt6core6/copyright
+        DESTINATION ${licences} RENAME Qt-copyright.txt)
+    install(FILES /usr/share/doc/${gcc_package}/copyright
+        DESTINATION ${licences} RENAME GCC-copyright.txt)
+    install(FILES /usr/share/doc/${winpthread_package}/copyright
+        DESTINATION ${licences} RENAME mingw-w64-copyright.txt)
+
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME "bgate-${PROJECT_VERSION}-windows-x86_64")
     # The zip's files sit at its top, so unpacking it into the game's folder puts bgate.exe
