@@ -213,6 +213,40 @@ TEST_F(SkinFormTest, ALargeMaskIsCutToTheWindow) {
     }
 }
 
+// The largest mask the README allows, 4096 x 4096 at 32 bits, is within the size limit.
+TEST_F(SkinFormTest, AMaskOfTheLargestSizeAtThirtyTwoBitsIsRead) {
+    const int side = glimmer::skinform::kMaxMaskSide;
+    std::vector<char> bytes(54 + std::size_t(side) * side * 4, 0); // all black
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, side);
+    put32(22, side);
+    put32(26, 1 | (32 << 16));
+    put32(34, static_cast<std::uint32_t>(bytes.size() - 54));
+    // The top row comes last; its first pixel is white, the colour outside.
+    put32(54 + std::size_t(side - 1) * side * 4, 0xFFFFFF);
+    writeFile(path("largest.bmp"), bytes);
+    bytes = {};
+    Pixels expected;
+    for (int y = 0; y < glimmer::skinform::kWindowHeight; ++y) {
+        for (int x = y ? 0 : 1; x < glimmer::skinform::kWindowWidth; ++x) {
+            expected.insert({x, y});
+        }
+    }
+    const auto got = inside(path("largest.bmp"), glimmer::skinform::kWindowWidth + 2,
+                            glimmer::skinform::kWindowHeight + 2);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, expected);
+}
+
 #ifndef _WIN32
 TEST_F(SkinFormTest, AMaskThatIsNoRegularFileOrTooLargeIsNeverReadOrWaitedOn) {
     for (const auto& file : unreadableFiles()) {
