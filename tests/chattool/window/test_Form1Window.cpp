@@ -212,6 +212,15 @@ TEST_F(Form1Window, AMaskWithALibraryLackingTransparentFormEndsTheTool) {
     EXPECT_TRUE(error->contains("TransparentForm")) << error->toStdString();
 }
 
+TEST_F(Form1Window, ARegionBeyondTheWindowIsCutToIt) {
+    writeBitmap(file("mainmask.bmp"), 4, 4, [](int x, int) { return x ? 0u : 0xFFFFFFu; });
+    copyLibrary(WIDE_SKINFORM_PATH);
+    ASSERT_FALSE(load());
+    const QRect bounds = form.mask().boundingRect();
+    EXPECT_TRUE((form.mask() ^ QRegion(form.rect())).isEmpty())
+        << bounds.x() << ", " << bounds.y() << ", " << bounds.width() << " x " << bounds.height();
+}
+
 TEST_F(Form1Window, TheSkinCoversTheWindowFromItsCornerBelowTheListAndLabels) {
     writeBitmap(file("skin.bmp"), 150, 70,
                 [](int x, int y) { return x < 10 && y < 10 ? 0x0000FFu : 0xFF0000u; });
