@@ -5,9 +5,9 @@
 #if defined(_WIN32)
 extern "C" SKINFORM_API HRGN WINAPI TransparentForm(const char*) {
     HRGN region = CreateRectRgn(-50, -50, 4000, 4000);
-    HRGN far = CreateRectRgn(5000, 5000, 5001, 5001);
-    CombineRgn(region, region, far, RGN_OR);
-    DeleteObject(far);
+    HRGN distant = CreateRectRgn(5000, 5000, 5001, 5001);
+    CombineRgn(region, region, distant, RGN_OR);
+    DeleteObject(distant);
     return region;
 }
 #else
