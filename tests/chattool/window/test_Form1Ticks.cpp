@@ -277,6 +277,7 @@ TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
     EXPECT_EQ(boxes.mostOpenAtOnce, 1) << "boxes stacked up";
     EXPECT_EQ(boxes.count(kWindowNotFound), 0);
     EXPECT_NE(errors.str().find("/mem"), std::string::npos) << errors.str();
+    EXPECT_NE(errors.str().find("wine glimmerchat.exe"), std::string::npos) << errors.str();
 }
 
 TEST_F(Form1Ticks, AfterTheHandleBoxTheTicksRestSoTheToolCanBeClosed) {
