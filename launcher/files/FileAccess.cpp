@@ -1,0 +1,237 @@
+#include "files/FileAccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_WIN
+#include <QSaveFile>
+#else
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+void setError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+// The file a write to path lands in: a link's final target, or path itself.
+QString writeTarget(const QString& path) {
+    QFileInfo info(path);
+    if (!info.isSymLink())
+        return info.absoluteFilePath();
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // A link to a file not yet there: the write makes it where the link points.
+    return QFileInfo(info.symLinkTarget()).absoluteFilePath();
+}
+
+#ifndef Q_OS_WIN
+
+QString systemError(const char* what, int code) {
+    return QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                        QString::fromLocal8Bit(strerror(code)));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now, so that a failing close is seen.
+    int release() {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, QByteArrayView bytes) {
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// The mode a newly made file gets from the process's file mode mask.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+#endif
+
+} // namespace
+
+FileRead readRegularFile(const QString& path, qint64 maxBytes) {
+    FileRead result;
+#ifdef Q_OS_WIN
+    QFileInfo info(path);
+    if (!info.exists())
+        return result;
+    result.status = FileReadStatus::Unreadable;
+    if (!info.isFile()) {
+        result.error = QStringLiteral("not a regular file");
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    if (file.size() > maxBytes) {
+        result.error = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+        return result;
+    }
+    result.bytes = file.read(maxBytes + 1);
+    if (result.bytes.size() > maxBytes || file.error() != QFileDevice::NoError) {
+        result.error = file.error() != QFileDevice::NoError
+                           ? file.errorString()
+                           : QStringLiteral("larger than %1 bytes").arg(maxBytes);
+        result.bytes.clear();
+        return result;
+    }
+    result.status = FileReadStatus::Ok;
+    return result;
+#else
+    // Non-blocking, so that opening a FIFO with no writer returns at once.
+    Descriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        const int code = errno;
+        if (code != ENOENT && code != ENOTDIR)
+            result.status = FileReadStatus::Unreadable;
+        result.error = systemError("open", code);
+        return result;
+    }
+    result.status = FileReadStatus::Unreadable;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        result.error = systemError("fstat", errno);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        result.error = QStringLiteral("not a regular file");
+        return result;
+    }
+    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    if (st.st_size > maxBytes) {
+        result.error = tooLarge;
+        return result;
+    }
+    // One byte more than the limit tells a file that grew past it while being read.
+    QByteArray bytes(static_cast<qsizetype>(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > maxBytes) {
+                result.error = tooLarge;
+                return result;
+            }
+            bytes.resize(std::min<qint64>(maxBytes + 1, bytes.size() * 2 + 4096));
+        }
+        const ssize_t n =
+            ::read(fd.get(), bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            result.error = systemError("read", errno);
+            return result;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > maxBytes) {
+        result.error = tooLarge;
+        return result;
+    }
+    bytes.truncate(got);
+    result.bytes = std::move(bytes);
+    result.status = FileReadStatus::Ok;
+    return result;
+#endif
+}
+
+bool replaceFile(const QString& path, QByteArrayView bytes, QString* error) {
+    const QString target = writeTarget(path);
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        setError(error, QStringLiteral("cannot make the folder %1").arg(folder));
+        return false;
+    }
+#ifdef Q_OS_WIN
+    // Unbuffered, so that a failing write is reported by write() rather than lost in a flush.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes.data(), bytes.size()) != bytes.size() || !file.commit()) {
+        setError(error, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+#else
+    QByteArray temp = QFile::encodeName(target) + ".new-XXXXXX";
+    Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        setError(error, systemError("create", errno));
+        return false;
+    }
+    const auto fail = [&](const char* what, int code) {
+        ::unlink(temp.constData());
+        setError(error, systemError(what, code));
+        return false;
+    };
+    struct stat old {};
+    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &old) == 0
+                            ? (old.st_mode & 07777)
+                            : newFileMode();
+    if (::fchmod(fd.get(), mode) != 0)
+        return fail("chmod", errno);
+    if (!writeAll(fd.get(), bytes))
+        return fail("write", errno);
+    if (::fsync(fd.get()) != 0)
+        return fail("fsync", errno);
+    struct stat written {};
+    if (::fstat(fd.get(), &written) != 0)
+        return fail("fstat", errno);
+    if (written.st_size != bytes.size())
+        return fail("write", EIO);
+    if (fd.release() != 0)
+        return fail("close", errno);
+    if (::rename(temp.constData(), QFile::encodeName(target).constData()) != 0)
+        return fail("rename", errno);
+    // The rename itself reaches the disk with the folder; a folder that cannot be synced still
+    // holds the whole new file.
+    Descriptor dir(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+    return true;
+#endif
+}
