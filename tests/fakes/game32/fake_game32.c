@@ -82,8 +82,8 @@ static void read_list_server(char* report, size_t size, const char* label, const
     for (int i = 0; i < 2; ++i) {
         char key[64], value[1024] = "<missing>";
         snprintf(key, sizeof key, "%s/%s", label, names[i]);
-        if (!virtualized || !read_string(HKEY_CURRENT_USER, store, KEY_WOW64_64KEY, names[i], value,
-                                         sizeof value))
+        if (!virtualized ||
+            !read_string(HKEY_CURRENT_USER, store, KEY_WOW64_64KEY, names[i], value, sizeof value))
             read_string(HKEY_LOCAL_MACHINE, key_path, 0, names[i], value, sizeof value);
         append(report, size, key, value);
     }
