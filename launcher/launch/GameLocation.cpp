@@ -65,16 +65,24 @@ QString gameFileIn(const QString& folder) {
 }
 
 QString findGameInPrefix(const QString& prefix, const GameSearchLimits& limits) {
-    // The drive folders themselves: drive_c first, then the others in name order.
-    QStringList drives = QDir(prefix).entryList({QStringLiteral("drive_*")},
-                                                QDir::Dirs | QDir::NoSymLinks, QDir::Name);
+    // The drive folders, followed where they are links as Wine follows them: drive_c first,
+    // then the others in name order, each place once however many drives lead to it.
+    QStringList drives =
+        QDir(prefix).entryList({QStringLiteral("drive_*")}, QDir::Dirs, QDir::Name);
     if (drives.removeAll(QStringLiteral("drive_c")))
         drives.prepend(QStringLiteral("drive_c"));
+    QStringList searched;
 
     int looked = 0;
+    qint64 read = 0;
     for (const QString& drive : drives) {
+        const QString root = prefix + QLatin1Char('/') + drive;
+        const QString place = QFileInfo(root).canonicalFilePath();
+        if (place.isEmpty() || searched.contains(place))
+            continue;
+        searched << place;
         // Breadth first, so that the find nearest the drive's root comes first.
-        std::deque<Pending> pending{{prefix + QLatin1Char('/') + drive, 0}};
+        std::deque<Pending> pending{{root, 0}};
         while (!pending.empty()) {
             if (looked >= limits.folders)
                 return {};
@@ -83,17 +91,23 @@ QString findGameInPrefix(const QString& prefix, const GameSearchLimits& limits) 
             ++looked;
             QString found; // its file name
             QStringList below;
-            QDirIterator it(folder.path, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+            // Every entry read counts, hidden ones and those passed over included: a folder of
+            // many files costs as much to read as many folders.
+            QDirIterator it(folder.path, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System |
+                                             QDir::NoDotAndDotDot);
             while (it.hasNext()) {
+                if (read >= limits.entries)
+                    return found.isEmpty() ? QString() : folder.path + QLatin1Char('/') + found;
                 it.next();
+                ++read;
                 const QFileInfo entry = it.fileInfo();
-                if (entry.isSymLink())
-                    continue;
                 const QString name = entry.fileName();
+                if (entry.isSymLink() || name.startsWith(QLatin1Char('.')))
+                    continue;
                 if (entry.isDir()) {
                     if (folder.depth < limits.depth && !isSystemFolder(name))
                         below << entry.filePath();
-                } else if (isGameFileName(name) && preferred(name, found)) {
+                } else if (entry.isFile() && isGameFileName(name) && preferred(name, found)) {
                     found = name;
                 }
             }
@@ -109,4 +123,16 @@ QString findGameInPrefix(const QString& prefix, const GameSearchLimits& limits) 
         }
     }
     return {};
+}
+
+QString RememberedGameSearch::find(const QString& prefix) {
+    if (prefix.isEmpty())
+        return {};
+    // A find whose file has gone since is searched for again; a miss stands.
+    if (!m_searched || prefix != m_prefix || (!m_found.isEmpty() && !QFileInfo(m_found).isFile())) {
+        m_found = findGameInPrefix(prefix, m_limits);
+        m_prefix = prefix;
+        m_searched = true;
+    }
+    return m_found;
 }

@@ -20,14 +20,9 @@ QString gameExecutablePath() {
         return file;
 #ifndef Q_OS_WIN
     if (!LauncherSettings::gameDirectorySet()) {
-        // The search runs when the game is first needed, and its find is kept for the run.
-        static QString foundPrefix, found;
-        const QString prefix = LauncherSettings::winePrefix();
-        if (prefix != foundPrefix || !QFileInfo(found).isFile()) {
-            foundPrefix = prefix;
-            found = findGameInPrefix(prefix);
-        }
-        if (!found.isEmpty())
+        // The search runs when the game is first needed; its outcome is kept for the run.
+        static RememberedGameSearch search;
+        if (const QString found = search.find(LauncherSettings::winePrefix()); !found.isEmpty())
             return found;
     }
 #endif
