@@ -48,6 +48,10 @@ bool ProcessGameStarter::start(const QString& program, const QString& argumentTe
         return process.startDetached();
     }
 #else
+    const QString prefix = LauncherSettings::winePrefix();
+    // Wine refuses such a prefix and the game would never come up: that is a failed start.
+    if (prefix.isEmpty())
+        return false;
     const QString runner = LauncherSettings::gameRunner();
 #endif
     if (runner.isEmpty()) {
@@ -65,7 +69,7 @@ bool ProcessGameStarter::start(const QString& program, const QString& argumentTe
     // The game runs in the prefix whose registry the launcher fixed and where it found the game,
     // not in whatever prefix the launcher's own environment names.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("WINEPREFIX"), LauncherSettings::winePrefix());
+    environment.insert(QStringLiteral("WINEPREFIX"), prefix);
     process.setProcessEnvironment(environment);
 #endif
     process.setWorkingDirectory(QFileInfo(program).absolutePath());

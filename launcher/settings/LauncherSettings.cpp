@@ -43,10 +43,17 @@ QString gameRunner() {
     return read("GameRunner", QStringLiteral("wine"));
 #endif
 }
+QString winePrefixFrom(const QString& setting, const QString& environment, const QString& home) {
+    QString prefix = !setting.isEmpty()       ? setting
+                     : !environment.isEmpty() ? environment
+                                              : QStringLiteral("~/.wine");
+    if (prefix == u'~' || prefix.startsWith(QStringLiteral("~/")))
+        prefix = home + prefix.mid(1);
+    // Wine itself refuses a prefix that is not an absolute path.
+    return prefix.startsWith(u'/') ? prefix : QString();
+}
 QString winePrefix() {
-    QString fallback = qEnvironmentVariable("WINEPREFIX");
-    if (fallback.isEmpty())
-        fallback = QDir::homePath() + QStringLiteral("/.wine");
-    return read("WinePrefix", fallback);
+    return winePrefixFrom(read("WinePrefix", QString()), qEnvironmentVariable("WINEPREFIX"),
+                          QDir::homePath());
 }
 } // namespace LauncherSettings
