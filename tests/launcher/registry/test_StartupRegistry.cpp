@@ -104,12 +104,15 @@ TEST_F(StartupRegistry, NoWinePrefixAsksNothingAndWritesNothing) {
         const char* name;
         QStringList folders; // made inside the prefix folder; none: no folder at all
         QStringList files;
+        bool relative = false;
     } cases[] = {
         {"no folder", {}, {}},
         {"an empty folder", {""}, {}},
         {"drives but no registry", {"drive_c/windows", "dosdevices"}, {}},
         {"other files only", {""}, {"userdef.reg", ".update-timestamp", "system.reg.bak"}},
         {"registry names that are folders", {"system.reg", "user.reg"}, {}},
+        // A whole prefix, but named by a relative path, which Wine refuses.
+        {"a relative path", {""}, {"system.reg", "user.reg"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +132,9 @@ TEST_F(StartupRegistry, NoWinePrefixAsksNothingAndWritesNothing) {
             return all;
         };
         const QStringList before = contents();
-        reg::WineRegistry wine(folder);
+        const QString current = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(tree.path()));
+        reg::WineRegistry wine(c.relative ? QStringLiteral("never-made") : folder);
         wine.setServerCheck([](const QString&) { return false; });
         services.registry = &wine;
         messages.answer = MessageBoxes::Answer::Yes;
@@ -141,6 +146,7 @@ TEST_F(StartupRegistry, NoWinePrefixAsksNothingAndWritesNothing) {
             EXPECT_EQ(w.wiz1->pos(), QPoint(140, 8)) << "start-up went on";
         }
         EXPECT_EQ(contents(), before);
+        QDir::setCurrent(current);
     }
 }
 
