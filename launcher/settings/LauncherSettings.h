@@ -20,5 +20,4 @@ QString gameRunner();
 // empty value counts as none and a leading "~" is the home folder. Empty when the value that
 // counts is not an absolute path, which Wine would refuse.
 QString winePrefix();
-QString winePrefixFrom(const QString& setting, const QString& environment, const QString& home);
 } // namespace LauncherSettings
