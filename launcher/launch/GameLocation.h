@@ -3,6 +3,7 @@
 // "Jazz2.exe" or "JAZZ2.EXE" as well as "jazz2.exe".
 #include <QString>
 #include <QStringView>
+#include <QtGlobal>
 
 // Whether a file name is the game's, its ASCII letters in any case.
 bool isGameFileName(QStringView name);
@@ -11,13 +12,16 @@ bool isGameFileName(QStringView name);
 // which are otherwise taken in name order. Empty when the folder holds none.
 QString gameFileIn(const QString& folder);
 
+#ifndef Q_OS_WIN
+// The search of a Wine prefix, where the game runs under Wine.
+
 // How far the search of a Wine prefix goes: folders are looked into down to `depth` below a
 // drive folder, no more than `folders` of them and no more than `entries` names read in all
 // (files count as well as folders, so that folders of many files end it in time too).
 struct GameSearchLimits {
     int depth = 6;
     int folders = 4000;
-    qint64 entries = 60000;
+    qint64 entries = 100000;
 };
 
 // Looks for the game in the prefix's drive folders, drive_c first, shallow folders before deep
@@ -40,3 +44,4 @@ private:
     QString m_prefix;
     QString m_found;
 };
+#endif
