@@ -34,16 +34,6 @@ bool sameAsciiLetters(QStringView a, QLatin1String b) {
     return true;
 }
 
-// Folders of a Windows installation that never hold a game and are large.
-bool isSystemFolder(QStringView name) {
-    for (const char* system :
-         {"windows", "$recycle.bin", "system volume information", "recovery", "config.msi"}) {
-        if (sameAsciiLetters(name, QLatin1String(system)))
-            return true;
-    }
-    return false;
-}
-
 // Whether a game file named `name` is preferred to the one found so far, named `best`.
 bool preferred(const QString& name, const QString& best) {
     if (best.isEmpty())
@@ -54,6 +44,16 @@ bool preferred(const QString& name, const QString& best) {
 }
 
 #ifndef Q_OS_WIN
+// Folders of a Windows installation that never hold a game and are large.
+bool isSystemFolder(QStringView name) {
+    for (const char* system :
+         {"windows", "$recycle.bin", "system volume information", "recovery", "config.msi"}) {
+        if (sameAsciiLetters(name, QLatin1String(system)))
+            return true;
+    }
+    return false;
+}
+
 struct Pending {
     QString path;
     int depth;
