@@ -68,6 +68,7 @@ TEST(GameLocation, TheSearchOfAPrefixTree) {
         {"at the depth limit", {"drive_c/a/b/c/d/JAZZ2.EXE"}, "drive_c/a/b/c/d/JAZZ2.EXE"},
         {"past the depth limit", {"drive_c/a/b/c/d/e/jazz2.exe"}, ""},
         {"in a system folder", {"drive_c/windows/Jazz2/jazz2.exe"}, ""},
+        {"in a hidden folder", {"drive_c/.cache/jazz2.exe"}, ""},
         {"in a system folder in capitals", {"drive_c/WINDOWS/jazz2.exe"}, ""},
         {"the shallow one first",
          {"drive_c/a/b/c/jazz2.exe", "drive_c/z/Jazz2.exe"},
@@ -157,8 +158,8 @@ TEST(GameLocation, DriveFoldersThatAreLinksAreFollowed) {
     const GameSearchLimits limits{6, 40, 60000};
     const struct {
         const char* name;
-        // Links to make, by path in the prefix: an absolute target, a target in "outside", or
-        // one relative to the link.
+        // Links to make: where (in the prefix, or in "outside/...") and to what (a path in the
+        // tree, or after "=" a target written as it is, relative to the link).
         std::vector<std::pair<QString, QString>> links;
         QStringList files; // below the prefix ("prefix/...") or outside ("outside/...")
         QString found;
