@@ -41,6 +41,12 @@ protected:
 #ifdef _WIN32
         if (GetACP() != 1252)
             GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", these cases are for 1252";
+#else
+        // A run in another locale names its code page.
+        const QByteArray codePage = qgetenv("BGATE_TEST_CODE_PAGE");
+        if (!codePage.isEmpty() && codePage != "1252")
+            GTEST_SKIP() << "the ANSI code page is " << codePage.constData()
+                         << ", these cases are for 1252";
 #endif
     }
 };
