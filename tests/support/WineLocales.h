@@ -107,6 +107,8 @@ public:
             runWine(m_prefix, QStringLiteral("wineboot"), {QStringLiteral("-i")});
         if (boot.code != 0)
             return QStringLiteral("wineboot failed: ") + boot.output;
+        // One server for all the probes, so that none of them meets a server on its way out.
+        runWine(m_prefix, QStringLiteral("wineserver"), {QStringLiteral("-p")}, 30);
         // The program's own lookups find the same locales.
         ::setenv("LOCPATH", QFile::encodeName(m_locales).constData(), 1);
         return {};
@@ -132,14 +134,18 @@ public:
         return env;
     }
 
-    // GetACP() of the probe started under Wine in this case's locale; 0 when it did not run.
-    unsigned wineCodePage(const LocaleCase& c) const {
+    // GetACP() of the probe started under Wine in this case's locale; 0 when it did not run,
+    // with Wine's words in *said.
+    unsigned wineCodePage(const LocaleCase& c, QString* said) const {
         QProcess probe;
         probe.setProcessEnvironment(environment(c));
         probe.setStandardInputFile(QProcess::nullDevice());
         probe.start(QStringLiteral("wine"), {QStringLiteral(ACP_PROBE)});
-        if (!probe.waitForFinished(60000))
-            return 0;
+        if (!probe.waitForFinished(60000)) {
+            probe.kill();
+            probe.waitForFinished(1000);
+        }
+        *said = QString::fromLocal8Bit(probe.readAllStandardError());
         return probe.readAllStandardOutput().trimmed().toUInt();
     }
 
@@ -178,8 +184,9 @@ TYPED_TEST_SUITE_P(WineCodePageCases);
 
 TYPED_TEST_P(WineCodePageCases, EachLocaleGetsTheCodePageWineGivesAWindowsProgram) {
     for (const LocaleCase& c : kLocaleCases) {
-        const unsigned wine = this->s_locales->wineCodePage(c);
-        EXPECT_EQ(wine, c.wine) << "Wine itself, " << describe(c);
+        QString said;
+        const unsigned wine = this->s_locales->wineCodePage(c, &said);
+        EXPECT_EQ(wine, c.wine) << "Wine itself, " << describe(c) << ": " << said.toStdString();
         EXPECT_EQ(TypeParam::codePage(*this->s_locales, c), wine) << describe(c);
     }
 }
