@@ -431,8 +431,10 @@ QByteArray IniText::encodedValue(const QString& value) {
                        value[i + 1].isLowSurrogate()) {
                 out += QStringView(value).sliced(i, 2).toUtf8();
                 ++i;
-            } else if (QChar::isSurrogate(c)) {
-                escapeCode(c); // no UTF-8 for half a pair
+            } else if (QChar::isSurrogate(c) || c == 0xFEFF) {
+                // No UTF-8 for half a pair; and the reader drops a byte-order mark that begins
+                // its text, which may come after an escape.
+                escapeCode(c);
             } else {
                 out += QStringView(value).sliced(i, 1).toUtf8();
             }

@@ -105,6 +105,9 @@ const char* const kValues[] = {
     "\\\\",
     "@Rect(1 2 3 4)",
     "@Invalid()",
+    "\xEF\xBB\xBFmark",
+    "\\0\xEF\xBB\xBF",
+    "\x01\xEF\xBB\xBF",
     "a\\",
     ";start",
     "\xF0\x9F\x90\x87 rabbit",
@@ -131,8 +134,13 @@ TEST(IniTextTest, ReadsWhatTheLibraryWroteAsItWasWritten) {
     values.emplace_back(QStringLiteral("Settings/WinePrefix"), QStringLiteral("/home/me/.wine"));
     const QByteArray bytes = writtenByLibrary(values);
     const IniText text(bytes);
-    for (const auto& [key, value] : values)
-        EXPECT_EQ(text.value(key), value) << key.toStdString() << " in " << bytes.toStdString();
+    const auto read = library.read(bytes);
+    for (const auto& [key, value] : values) {
+        // The library loses a mark after an escape it wrote (and so does the store, alike).
+        if (read.at(key) == QVariant(value)) {
+            EXPECT_EQ(text.value(key), value) << key.toStdString() << " in " << bytes.toStdString();
+        }
+    }
     expectSameAsLibrary(library, bytes);
 }
 
