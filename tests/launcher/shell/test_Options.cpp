@@ -248,3 +248,41 @@ TEST_F(OptionsTest, StoredEditionFilterFetchesAtStartUp) {
     EXPECT_EQ(w.wiz3->lstServerList[0]->count(), 0); // the fetch emptied the list
 }
 } // namespace
+
+namespace {
+// Options as the earlier builds saved them, through the settings library, come back unchanged
+// in the boxes after a start and a shutdown of this one, and the library still reads them so.
+TEST_F(OptionsTest, OptionsTheEarlierBuildsSavedSurviveAnUpgrade) {
+    for (const char* name : {"C:\\Games", "Bob \"the\" Rabbit", "@home", "@@twice", "tab\there",
+                             "Tom, Jerry", " lead; trail ", "=eq\\\"x", "Kr\xC3\xB3lik"}) {
+        SCOPED_TRACE(name);
+        QFile::remove(storePath());
+        store("Settings/PrimaryListServer", "127.255.255.254");
+        store("Settings/WebSite", "http://a.example/, b");
+        const QString text = QString::fromUtf8(name);
+        store("Options/ServerName", text);
+        store("Options/Public", "0");
+        store("Options/Exit", "0");
+        store("Options/MaxPlayers", "8");
+        store("Options/LocalPlayers", "3");
+        store("Options/Coop", "2");
+        store("Options/Spy", "1");
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            frmBGATE& w = launcher();
+            EXPECT_EQ(w.wiz2->txtServerName->text(), text);
+            EXPECT_FALSE(w.wiz2->chkList->isPressed());
+            EXPECT_FALSE(w.wiz3->chkOpen->isPressed());
+            EXPECT_EQ(w.wiz2->txtMaxPlayers->text(), "8");
+            EXPECT_EQ(w.wiz2->txtLocalPlayers->text(), "3");
+            EXPECT_TRUE(w.wiz2->optDifficulty[3]->isChecked());
+            EXPECT_TRUE(w.chkSpy->isChecked());
+            w.btnCancel->click();
+            EXPECT_EQ(stored("Options/ServerName"), text);
+        }
+        QSettings library(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
+        EXPECT_EQ(library.value("Settings/WebSite").toString(), "http://a.example/, b");
+        EXPECT_EQ(library.value("Options/Coop").toString(), "2");
+    }
+}
+} // namespace
