@@ -91,6 +91,10 @@ bool scanLine(QByteArrayView text, qsizetype& pos, qsizetype& start, qsizetype& 
 
 // A key or section name: "\" stands for "/", "%XX" and "%UXXXX" for the character they code.
 QString unescapedKey(QByteArrayView key) {
+    // Most keys are plain ASCII, which needs no decoding.
+    if (std::all_of(key.begin(), key.end(),
+                    [](char c) { return c > 0 && c < 0x7F && c != '\\' && c != '%'; }))
+        return QString::fromLatin1(key);
     const QString decoded = QString::fromUtf8(key);
     QString result;
     result.reserve(decoded.size());
@@ -315,8 +319,8 @@ IniText::IniText(const QByteArray& text) : m_text(text) {
                 m_unreadable.push_back(m_lines.size());
         } else {
             line.kind = Line::Kind::Key;
-            const QString key = m_sections[line.section] +
-                                unescapedKey(content.first(equals - start).toByteArray().trimmed());
+            const QString key =
+                m_sections[line.section] + unescapedKey(content.first(equals - start).trimmed());
             // The library reads the sections in the order of their names, each line after the
             // one before: the last of those wins.
             const auto winner = m_winner.find(key);

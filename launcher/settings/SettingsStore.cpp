@@ -54,8 +54,18 @@ void tell(const QString& text) {
 struct SettingsStore::File {
     QString path;
     Stamp stamp;
-    IniText text;
     QString error; // why an existing file could not be read
+    // The text as parsed; after a save only its bytes, parsed when next asked for (a save at
+    // shutdown is the last use, and a large store would cost a second parse for nothing).
+    const IniText& text() const {
+        if (written) {
+            parsed = IniText(*written);
+            written.reset();
+        }
+        return parsed;
+    }
+    mutable IniText parsed;
+    mutable std::optional<QByteArray> written;
 };
 
 SettingsStore::SettingsStore() {
@@ -68,7 +78,7 @@ SettingsStore::SettingsStore() {
         file.stamp = stampOf(path);
         const FileRead read = readRegularFile(path, kMaxStoreBytes);
         if (read.status == FileReadStatus::Ok)
-            file.text = IniText(read.bytes);
+            file.parsed = IniText(read.bytes);
         else if (read.status == FileReadStatus::Unreadable)
             file.error = read.error.isEmpty() ? QStringLiteral("unreadable") : read.error;
         m_files.push_back(std::move(file));
@@ -140,7 +150,7 @@ SettingsStore& SettingsStore::shared() {
 std::optional<QString> SettingsStore::value(const QString& section, const QString& key) const {
     if (!m_settings) {
         for (const File& file : m_files)
-            if (auto found = file.text.value(section, key))
+            if (auto found = file.text().value(section, key))
                 return found;
         return std::nullopt;
     }
@@ -155,7 +165,7 @@ std::optional<QString> SettingsStore::value(const QString& section, const QStrin
 }
 
 bool SettingsStore::malformed() const {
-    return !m_files.empty() && m_files.front().text.malformed();
+    return !m_files.empty() && m_files.front().text().malformed();
 }
 
 QString SettingsStore::fileName() const {
@@ -183,7 +193,7 @@ void SettingsStore::keepUnreadableLines() const {
     }
     QByteArray text = kept.bytes;
     const QByteArray before = text;
-    for (const QByteArray& line : m_files.front().text.unreadableLines()) {
+    for (const QByteArray& line : m_files.front().text().unreadableLines()) {
         if (text.startsWith(line + '\n') || text.contains('\n' + line + '\n'))
             continue;
         if (!text.isEmpty() && !text.endsWith('\n'))
@@ -214,16 +224,17 @@ bool SettingsStore::write(const QString& section,
                          .arg(file.path, file.error);
         return false;
     }
-    if (file.text.malformed())
+    if (file.text().malformed())
         keepUnreadableLines();
-    const QByteArray text = file.text.withValues(section, values);
+    const QByteArray text = file.text().withValues(section, values);
     QString why;
     if (!replaceFile(file.path, text, &why)) {
         if (error)
             *error = QStringLiteral("%1 could not be written: %2").arg(file.path, why);
         return false;
     }
-    file.text = IniText(text);
+    file.parsed = IniText();
+    file.written = text;
     file.stamp = stampOf(file.path);
     return true;
 }
