@@ -56,13 +56,15 @@ void expectSame(const IniText& text, const std::map<QString, QVariant>& library)
         if (!mine)
             std::abort();
         if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
-            // Items beginning with "@" are typed values one by one, the whole text is one; and
+            // Items beginning with "@" are typed values one by one (a list of them is no longer
+            // one of strings), the whole text is one; and
             // where bytes are not UTF-8 the decoder's pending bytes run over a comma or not.
             const QStringList items = value.toStringList();
             const auto typedOrBroken = [](const QString& s) {
                 return s.startsWith(u'@') || s.contains(QChar::ReplacementCharacter);
             };
-            if (std::any_of(items.begin(), items.end(), typedOrBroken) || typedOrBroken(*mine))
+            if (value.typeId() == QMetaType::QVariantList ||
+                std::any_of(items.begin(), items.end(), typedOrBroken) || typedOrBroken(*mine))
                 continue;
             if (!text.isList(key) || withoutBlanks(*mine) != withoutBlanks(items.join(u',')))
                 std::abort();

@@ -5,14 +5,20 @@
 #include "settings/LauncherSettings.h"
 #include "settings/SettingsStore.h"
 #include "shell/Options.h"
+#include "shell/SingleInstance.h"
 #include "ui/Controls.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 TEST(OptionsMapping, ToggleStates) {
@@ -283,6 +289,53 @@ TEST_F(OptionsTest, OptionsTheEarlierBuildsSavedSurviveAnUpgrade) {
         QSettings library(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
         EXPECT_EQ(library.value("Settings/WebSite").toString(), "http://a.example/, b");
         EXPECT_EQ(library.value("Options/Coop").toString(), "2");
+    }
+}
+} // namespace
+
+namespace {
+// The program itself, with a FIFO or a link to /dev/zero as its store: it neither waits on the
+// file nor reads it without end, and leaves it as it was.
+TEST(OptionsProgram, StartsPastAStoreThatIsNoFile) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "no FIFO there";
+#endif
+    const struct {
+        const char* name;
+        bool (*make)(const QString& path);
+    } cases[] = {
+        {"fifo", [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; }},
+        {"link to /dev/zero",
+         [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir config;
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString store = config.filePath(QStringLiteral("BGATE/BGATE.conf"));
+        ASSERT_TRUE(QDir().mkpath(config.filePath(QStringLiteral("BGATE"))));
+        ASSERT_TRUE(c.make(store));
+        QProcess bgate;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("BGATE_UNATTENDED", "no");
+        env.insert("WINEPREFIX", config.filePath(QStringLiteral("no-prefix")));
+        bgate.setProcessEnvironment(env);
+        bgate.start(QStringLiteral(BGATE_PROGRAM), {});
+        // The guard comes after the store's first read, in the middle of start-up.
+        const QString socket = SingleInstance(runtime.path()).socketPath();
+        for (int i = 0; i < 500 && !QFile::exists(socket); ++i)
+            QTest::qWait(20);
+        EXPECT_TRUE(QFile::exists(socket));
+        EXPECT_EQ(bgate.state(), QProcess::Running);
+        bgate.terminate();
+        EXPECT_TRUE(bgate.waitForFinished(10000));
+        const QFileInfo after(store);
+        EXPECT_TRUE(after.isSymLink() || (!after.isFile() && after.exists()));
     }
 }
 } // namespace
