@@ -319,8 +319,7 @@ IniText::IniText(const QByteArray& text) : m_text(text) {
                 m_unreadable.push_back(m_lines.size());
         } else {
             line.kind = Line::Kind::Key;
-            const QString key =
-                m_sections[line.section] + unescapedKey(content.first(equals - start).trimmed());
+            const QString key = keyOf(line, m_lines.size());
             // The library reads the sections in the order of their names, each line after the
             // one before: the last of those wins.
             const auto winner = m_winner.find(key);
@@ -331,6 +330,17 @@ IniText::IniText(const QByteArray& text) : m_text(text) {
         }
         m_lines.push_back(line);
     }
+}
+
+QString IniText::keyOf(const Line& line, std::size_t index) const {
+    // The library reads the lines before the first header from the text's very start: a key on
+    // the first line then begins with the mark and the blanks after it.
+    qsizetype from = line.start;
+    if (index == 0 && m_bodyStart > 0 &&
+        std::all_of(m_text.begin() + m_bodyStart, m_text.begin() + line.start, isBlank))
+        from = 0;
+    return m_sections[line.section] +
+           unescapedKey(QByteArrayView(m_text).sliced(from, line.equals - from).trimmed());
 }
 
 QString IniText::decodedValue(const Line& line, bool* list) const {
@@ -464,11 +474,7 @@ QByteArray IniText::withValues(const QString& section,
         // Only a line whose section begins the key's name can hold the key.
         if (line.kind != Line::Kind::Key || !prefix.startsWith(m_sections[line.section]))
             continue;
-        const QString key = m_sections[line.section] +
-                            unescapedKey(QByteArrayView(m_text)
-                                             .sliced(line.start, line.equals - line.start)
-                                             .toByteArray()
-                                             .trimmed());
+        const QString key = keyOf(line, std::size_t(&line - m_lines.data()));
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (key != prefix + values[i].first)
                 continue;

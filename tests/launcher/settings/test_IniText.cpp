@@ -166,6 +166,9 @@ TEST(IniTextTest, ReadsHandWrittenFilesAsTheLibrary) {
         // a byte-order mark, and one more after it
         "\xEF\xBB\xBF[Options]\nA=1\n",
         "\xEF\xBB\xBF\xEF\xBB\xBF[Options]\nA=1\n",
+        "\xEF\xBB\xBF\t TSF=0\n[Options]\nA=1\n",
+        "\xEF\xBB\xBF\n TSF=0\n",
+        "\xEF\xBB\xBF;c\nT=1\n",
         "[Options]\nA=\xEF\xBB\xBFx\nB=\"\xEF\xBB\xBF\"\n",
         // text beyond ASCII, in values, keys and section names
         "[Options]\nServerName=Kr\xC3\xB3lik "

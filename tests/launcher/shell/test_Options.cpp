@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 namespace {
 TEST(OptionsMapping, ToggleStates) {
@@ -293,13 +295,11 @@ TEST_F(OptionsTest, OptionsTheEarlierBuildsSavedSurviveAnUpgrade) {
 }
 } // namespace
 
+#ifndef Q_OS_WIN
 namespace {
 // The program itself, with a FIFO or a link to /dev/zero as its store: it neither waits on the
 // file nor reads it without end, and leaves it as it was.
 TEST(OptionsProgram, StartsPastAStoreThatIsNoFile) {
-#ifdef Q_OS_WIN
-    GTEST_SKIP() << "no FIFO there";
-#endif
     const struct {
         const char* name;
         bool (*make)(const QString& path);
@@ -339,3 +339,4 @@ TEST(OptionsProgram, StartsPastAStoreThatIsNoFile) {
     }
 }
 } // namespace
+#endif
