@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <memory>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -70,7 +71,7 @@ struct SettingsStore::File {
 
 SettingsStore::SettingsStore() {
 #ifdef Q_OS_WIN
-    m_settings = std::make_unique<QSettings>(kOrganization, kApplication);
+    m_registry = true;
 #else
     for (const QString& path : searchedFiles()) {
         File file;
@@ -148,16 +149,19 @@ SettingsStore& SettingsStore::shared() {
 }
 
 std::optional<QString> SettingsStore::value(const QString& section, const QString& key) const {
-    if (!m_settings) {
+    if (!m_registry) {
         for (const File& file : m_files)
             if (auto found = file.text().value(section, key))
                 return found;
         return std::nullopt;
     }
     const QString path = section + u'/' + key;
-    if (!m_settings->contains(path))
+    // A settings object of its own each time: one kept would miss a key that another one
+    // removed and made again.
+    const QSettings settings(kOrganization, kApplication);
+    if (!settings.contains(path))
         return std::nullopt;
-    const QVariant value = m_settings->value(path);
+    const QVariant value = settings.value(path);
     // A list (a multi-string registry value) reads as its strings joined.
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(QStringLiteral(", "));
@@ -169,7 +173,7 @@ bool SettingsStore::malformed() const {
 }
 
 QString SettingsStore::fileName() const {
-    return m_settings ? m_settings->fileName() : m_files.front().path;
+    return m_registry ? QSettings(kOrganization, kApplication).fileName() : m_files.front().path;
 }
 
 QString SettingsStore::readError() const {
@@ -207,15 +211,16 @@ void SettingsStore::keepUnreadableLines() const {
 
 bool SettingsStore::write(const QString& section,
                           const std::vector<std::pair<QString, QString>>& values, QString* error) {
-    if (m_settings) {
-        m_settings->beginGroup(section);
+    if (m_registry) {
+        QSettings settings(kOrganization, kApplication);
+        settings.beginGroup(section);
         for (const auto& [key, value] : values)
-            m_settings->setValue(key, value);
-        m_settings->endGroup();
-        m_settings->sync();
-        if (m_settings->status() != QSettings::NoError && error)
+            settings.setValue(key, value);
+        settings.endGroup();
+        settings.sync();
+        if (settings.status() != QSettings::NoError && error)
             *error = QStringLiteral("the registry could not be written");
-        return m_settings->status() == QSettings::NoError;
+        return settings.status() == QSettings::NoError;
     }
     File& file = m_files.front();
     if (!file.error.isEmpty()) {

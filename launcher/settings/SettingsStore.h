@@ -10,12 +10,9 @@
 
 #include <QString>
 
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
-
-class QSettings;
 
 class SettingsStore {
 public:
@@ -50,6 +47,6 @@ private:
     bool current() const;
     void keepUnreadableLines() const;
 
-    std::vector<File> m_files;             // the user's file first, then the fallbacks in order
-    std::unique_ptr<QSettings> m_settings; // the registry store on Windows
+    std::vector<File> m_files; // the user's file first, then the fallbacks in order
+    bool m_registry = false;   // the store is the registry (Windows)
 };
