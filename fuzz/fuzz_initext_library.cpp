@@ -22,9 +22,11 @@ bool plainKey(const QString& key) {
            !key.contains(QStringLiteral("//"));
 }
 
+// Also without marks: where a comma ends an item, the decoder drops a mark that begins the next.
 QString withoutBlanks(QString text) {
     text.remove(u' ');
     text.remove(u'\t');
+    text.remove(QChar(0xFEFF));
     return text;
 }
 
