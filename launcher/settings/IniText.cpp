@@ -332,13 +332,15 @@ IniText::IniText(const QByteArray& text) : m_text(text) {
     }
 }
 
+bool IniText::markBeginsKey(const Line& first) const {
+    return m_bodyStart > 0 && first.kind == Line::Kind::Key &&
+           std::all_of(m_text.begin() + m_bodyStart, m_text.begin() + first.start, isBlank);
+}
+
 QString IniText::keyOf(const Line& line, std::size_t index) const {
     // The library reads the lines before the first header from the text's very start: a key on
     // the first line then begins with the mark and the blanks after it.
-    qsizetype from = line.start;
-    if (index == 0 && m_bodyStart > 0 &&
-        std::all_of(m_text.begin() + m_bodyStart, m_text.begin() + line.start, isBlank))
-        from = 0;
+    const qsizetype from = index == 0 && markBeginsKey(line) ? 0 : line.start;
     return m_sections[line.section] +
            unescapedKey(QByteArrayView(m_text).sliced(from, line.equals - from).trimmed());
 }
@@ -539,7 +541,8 @@ QByteArray IniText::withValues(const QString& section,
             }
         }
         if (!own) {
-            at = m_bodyStart;
+            // Before the mark when the first key begins with it, so that it still does.
+            at = !m_lines.empty() && markBeginsKey(m_lines.front()) ? 0 : m_bodyStart;
             insert = header + added + "[General]" + eol;
         }
         edits.push_back({at, at, insert});

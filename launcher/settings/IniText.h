@@ -56,6 +56,7 @@ private:
         qsizetype end = 0;   // the start of the next header's own line (or the text's end)
     };
 
+    bool markBeginsKey(const Line& first) const;
     QString keyOf(const Line& line, std::size_t index) const;
     QString decodedValue(const Line& line, bool* list = nullptr) const;
     QByteArray lineBreak() const;

@@ -265,6 +265,8 @@ TEST(IniTextTest, WritesChangeOnlyTheValuesOfTheirKeys) {
         // keys come first, in their own section, closed by a header back to the top
         {"T=1\n[S]\nK=\"open", "[Options]\nA=1\nB=x y\n[General]\nT=1\n[S]\nK=\"open"},
         {"[S]\nK=x\\\n", "[S]\nK=x\\\n\n[Options]\nA=1\nB=x y\n"}, // the blank line ends it
+        {"\xEF\xBB\xBF T=1\n[S]\nK=\"open",
+         "[Options]\nA=1\nB=x y\n[General]\n\xEF\xBB\xBF T=1\n[S]\nK=\"open"},
         {"[Options]\nA=0\nK=x\\\n\n[S]\n",
          "[Options]\nB=x y\n[General]\n[Options]\nA=1\nK=x\\\n\n[S]\n"},
     };
@@ -316,6 +318,7 @@ TEST(IniTextTest, TheRoundTripOfEveryValue) {
         "[Options]\rServerName=x\r",
         "\xEF\xBB\xBF[Options]\nServerName=\"@@x, y\"\n[Settings]\nGameRunner=wine , -d\n",
         "[Settings]\nW=1\n[Junk\nP=evil\n[Settings]\nP=good\n",
+        "\xEF\xBB\xBF T=1\n[S]\nK=\"open", // a save must come first, where the mark begins a key
         "[Options]\nServerName=a\nServerName=b\n[Options]\nServerName=c\nOther=\"x\n",
         writtenByLibrary({{"Options/ServerName", "C:\\Games"},
                           {"Options/Coop", "2"},
