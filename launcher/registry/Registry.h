@@ -51,8 +51,8 @@ public:
     virtual bool setValue(Key key, const std::string& name, std::uint32_t kind, const char* data,
                           std::size_t count) = 0;
     virtual void closeKey(Key key) = 0;
-    // Whether there is a registry at all: a Wine prefix that was never made holds no game
-    // whose entries could be fixed.
+    // Whether there is a registry at all: a Wine prefix that was never made (no folder, or one
+    // without registry files) holds no game whose entries could be fixed.
     virtual bool exists() const { return true; }
 };
 

@@ -198,7 +198,9 @@ TEST_F(OptionsTest, ShutdownLeavesTheSettingsAndCommentsAsWritten) {
     EXPECT_EQ(LauncherSettings::gameDirectory(), "/games/Jazz,2");
     EXPECT_EQ(LauncherSettings::gameRunner(), "wine , --debug");
     EXPECT_EQ(LauncherSettings::webSite(), "quoted, value");
-    EXPECT_EQ(LauncherSettings::winePrefix(), "C:\\odd\\path");
+    // Read as written, though no Wine prefix can be named so.
+    EXPECT_EQ(SettingsStore().value("Settings", "WinePrefix"), "C:\\odd\\path");
+    EXPECT_EQ(LauncherSettings::winePrefix(), QString());
     frmBGATE& w = launcher();
     EXPECT_EQ(w.wiz2->txtServerName->text(), "Tom, Jerry");
     w.wiz2->txtServerName->setText(" Tom; \"Jerry\" ");
