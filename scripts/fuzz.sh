@@ -15,7 +15,7 @@ for f in build-fuzz/fuzz/fuzz_*; do
     # Seeds kept in the tree, in a corpus/ folder named after the target, start the run; what
     # the fuzzer adds goes to a folder of the build, so the tree's seeds stay as they are.
     corpora=()
-    seeds=$(find fuzz -type d -path "*/corpus/$name" | head -n 1)
+    seeds=$(find -L fuzz -type d -path "*/corpus/$name" | head -n 1)
     if [ -n "$seeds" ]; then
         mkdir -p "build-fuzz/corpus/$name"
         corpora=("build-fuzz/corpus/$name" "$seeds")

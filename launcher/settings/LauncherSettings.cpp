@@ -7,7 +7,9 @@
 
 namespace {
 QString read(const char* key, const QString& fallback) {
-    return SettingsStore().value(QStringLiteral("Settings"), QLatin1String(key)).value_or(fallback);
+    return SettingsStore::shared()
+        .value(QStringLiteral("Settings"), QLatin1String(key))
+        .value_or(fallback);
 }
 
 // The setting (empty: none) before the environment's WINEPREFIX before ~/.wine.
