@@ -66,10 +66,11 @@ protected:
         return shot.pixel(global) & 0xFFFFFF;
     }
     // What the screen shows there once the X server has drawn it: the expected colour as soon
-    // as it is there, or after two seconds whatever is there then.
+    // as it is there, or after ten seconds whatever is there then (a loaded machine under Wine
+    // can take seconds to draw).
     QRgb screenSettlesAt(QPoint local, QRgb expected) {
         QRgb seen = screenAt(local);
-        for (QDeadlineTimer deadline(2000); seen != expected && !deadline.hasExpired();) {
+        for (QDeadlineTimer deadline(10000); seen != expected && !deadline.hasExpired();) {
             QTest::qWait(10);
             seen = screenAt(local);
         }
