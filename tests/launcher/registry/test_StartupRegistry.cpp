@@ -6,8 +6,13 @@
 #include "support/MemoryRegistry.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <csignal>
 
 namespace regtest {
 
@@ -127,6 +132,82 @@ TEST_F(StartupRegistry, APrefixWithoutTheGameKeysIsAskedAndYesWritesThem) {
     messages.boxes.clear();
     launcher();
     EXPECT_TRUE(messages.boxes.empty());
+}
+
+namespace {
+
+// A Wine runner whose reg tool takes the given time: each call notes its pid and that of a
+// child it waits for, as a Wine that hangs in a child process would.
+QString slowRunner(const QTemporaryDir& dir, int seconds) {
+    const QString script = dir.filePath(QStringLiteral("slow-wine"));
+    const QString pids = dir.filePath(QStringLiteral("pids"));
+    EXPECT_TRUE(writeFile(script, QStringLiteral("#!/bin/sh\necho $$ >> '%1'\nsleep %2 &\n"
+                                                 "echo $! >> '%1'\nwait\n")
+                                      .arg(pids)
+                                      .arg(seconds)
+                                      .toUtf8()));
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script;
+}
+
+QList<qint64> pidsIn(const QTemporaryDir& dir) {
+    QList<qint64> pids;
+    for (const QByteArray& line : readFile(dir.filePath(QStringLiteral("pids"))).split('\n'))
+        if (!line.isEmpty())
+            pids.append(line.toLongLong());
+    return pids;
+}
+
+// Gone, or ended and waiting only to be reaped by whoever took it over.
+bool ended(qint64 pid) {
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+} // namespace
+
+// With the game's wineserver up and a Wine whose reg tool hangs or is slow, start-up takes no
+// more than the tools' one shared time limit, goes on as with a registry that cannot be read,
+// and leaves no process of the tool behind.
+TEST_F(StartupRegistry, WineToolsThatHangShareOneShortTimeLimitAndLeaveNothingBehind) {
+    struct Case {
+        int seconds; // that each call of the tool takes
+        int calls;   // started within the limit
+    } cases[] = {{600, 1}, {3, 2}};
+    for (const Case& c : cases) {
+        QTemporaryDir runner;
+        WinePrefix prefix;
+        putText(prefix.wine, Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", "In File");
+        prefix.wine.setServerCheck([](const QString&) { return true; });
+        prefix.wine.setWineProgram(slowRunner(runner, c.seconds));
+        const QByteArray systemBefore = readFile(prefix.system());
+        services.registry = &prefix.wine;
+        messages.boxes.clear();
+        messages.answer = MessageBoxes::Answer::Yes;
+
+        QElapsedTimer clock;
+        clock.start();
+        frmBGATE& w = launcher();
+        const qint64 ms = clock.elapsed();
+        EXPECT_GE(ms, reg::WineRegistry::kToolTimeLimitMs - 100) << c.seconds;
+        EXPECT_LT(ms, reg::WineRegistry::kToolTimeLimitMs + 1500) << c.seconds;
+        // As a registry that cannot be read: no name (the file's is not the server's), the
+        // question, and nothing written.
+        EXPECT_EQ(w.wiz2->txtServerName->text(), QString());
+        EXPECT_EQ(messages.boxes.size(), 1u);
+        EXPECT_EQ(w.wiz1->pos(), QPoint(140, 8)) << "start-up went on";
+        EXPECT_EQ(readFile(prefix.system()), systemBefore);
+
+        const QList<qint64> pids = pidsIn(runner);
+        EXPECT_EQ(pids.size(), 2 * c.calls) << c.seconds;
+        QDeadlineTimer deadline(3000);
+        for (const qint64 pid : pids) {
+            while (!ended(pid) && !deadline.hasExpired())
+                QThread::msleep(20);
+            EXPECT_TRUE(ended(pid)) << "process " << pid << " of the tool is left behind";
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+    }
 }
 
 TEST_F(StartupRegistry, TheLevelButtonOpensAModalPickerThatFillsTheLevelBox) {
