@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <cstring>
 #include <string_view>
 
 namespace reg {
@@ -360,6 +361,7 @@ void WineRegFile::index() {
     m_keys.clear();
     m_win64 = false;
     const QByteArrayView all(m_bytes);
+    Hashes hashes, last;
     for (qsizetype p = lineEnd(m_bytes, 0); p < m_bytes.size();) {
         qsizetype end = lineEnd(m_bytes, p);
         const qsizetype text = textEnd(m_bytes, p, end);
@@ -369,11 +371,9 @@ void WineRegFile::index() {
             if (!m_sections.isEmpty())
                 m_sections.last().end = p;
             m_sections.append(Section{p, end, m_bytes.size(), 0});
-            int pos = 0;
-            const QString path = unescape(all.sliced(q + 1, text - q - 1), pos, ']');
-            if (pos >= 0) {
-                if (const auto key = canonical(path))
-                    noteKey(static_cast<int>(m_sections.size() - 1), *key);
+            if (keyHashes(all.sliced(q + 1, text - q - 1), hashes)) {
+                noteKey(static_cast<int>(m_sections.size() - 1), hashes, last);
+                last = hashes;
             }
         } else if ((first == '"' || first == '@') && !m_sections.isEmpty() &&
                    m_sections.last().hash) {
@@ -389,19 +389,72 @@ void WineRegFile::index() {
     }
 }
 
-void WineRegFile::noteKey(int section, const QString& canonicalPath) {
-    // Each path above the key, and the key itself, leads to the first section at or below it.
+bool WineRegFile::keyHashes(QByteArrayView header, Hashes& hashes) {
+    // Most headers are plain ASCII whose only escapes are the separators: hashed straight from
+    // the bytes. Any other goes the long way, through its text.
+    hashes.clear();
+    quint64 hash = kHashBasis;
+    bool inPiece = false, separated = false;
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        char c = header[i];
+        if (c == ']') {
+            if (inPiece || hashes.isEmpty())
+                hashes.append(hash ? hash : 1);
+            return true;
+        }
+        if (static_cast<unsigned char>(c) >= 0x80 ||
+            (c == '\\' && header.sliced(i).size() > 1 && header[i + 1] != '\\'))
+            break;
+        if (c == '\\') {
+            if (i + 1 >= header.size())
+                break;
+            ++i;
+            if (!inPiece && hashes.isEmpty())
+                return false; // a leading separator
+            if (inPiece)
+                hashes.append(hash ? hash : 1);
+            inPiece = false;
+            separated = true;
+            continue;
+        }
+        if (!inPiece && separated)
+            hash = hashStep(hash, u'\\');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+        hash = hashStep(hash, QChar(static_cast<char16_t>(static_cast<unsigned char>(c))));
+        inPiece = true;
+    }
+    int pos = 0;
+    const QString path = unescape(header, pos, ']');
+    const auto key = pos < 0 ? std::nullopt : canonical(path);
+    if (!key)
+        return false;
+    hashes = prefixHashes(*key);
+    return true;
+}
+
+WineRegFile::Hashes WineRegFile::prefixHashes(const QString& canonicalPath) {
+    Hashes hashes;
     quint64 hash = kHashBasis;
     for (qsizetype i = 0; i <= canonicalPath.size(); ++i) {
-        if (i == canonicalPath.size() || canonicalPath[i] == u'\\') {
-            const quint64 h = hash ? hash : 1;
-            if (!m_keys.contains(h))
-                m_keys.insert(h, section);
-        }
+        if (i == canonicalPath.size() || canonicalPath[i] == u'\\')
+            hashes.append(hash ? hash : 1);
         if (i < canonicalPath.size())
             hash = hashStep(hash, canonicalPath[i]);
     }
-    m_sections[section].hash = hash ? hash : 1;
+    return hashes;
+}
+
+void WineRegFile::noteKey(int section, const Hashes& hashes, const Hashes& before) {
+    // Each path above the key, and the key itself, leads to the first section at or below it;
+    // the paths that the key before shares are there already.
+    for (qsizetype d = 0; d < hashes.size(); ++d) {
+        if (d < before.size() && before[d] == hashes[d])
+            continue;
+        if (!m_keys.contains(hashes[d]))
+            m_keys.insert(hashes[d], section);
+    }
+    m_sections[section].hash = hashes.last();
 }
 
 QString WineRegFile::sectionPath(const Section& section) const {
@@ -589,8 +642,17 @@ QString WineRegFile::spelled(const QString& path) const {
 }
 
 void WineRegFile::splice(int section, qsizetype at, qsizetype length, QByteArrayView bytes) {
-    m_bytes.replace(at, length, bytes);
+    // By hand rather than QByteArray::replace, which makes a grown copy beside the old bytes:
+    // resize grows them where they are, so a large file is never held twice.
     const qsizetype delta = bytes.size() - length;
+    const qsizetype tail = m_bytes.size() - (at + length);
+    if (delta > 0)
+        m_bytes.resize(m_bytes.size() + delta);
+    char* data = m_bytes.data();
+    std::memmove(data + at + bytes.size(), data + at + length, static_cast<std::size_t>(tail));
+    std::memcpy(data + at, bytes.data(), static_cast<std::size_t>(bytes.size()));
+    if (delta < 0)
+        m_bytes.resize(m_bytes.size() + delta);
     if (!delta)
         return;
     m_sections[section].end += delta;
@@ -667,7 +729,7 @@ void WineRegFile::addKey(const QString& path, qint64 unixSeconds, quint64 fileTi
         m_sections.last().end = header;
     m_bytes += text;
     m_sections.append(Section{header, headerEnd, m_bytes.size(), 0});
-    noteKey(static_cast<int>(m_sections.size() - 1), *key);
+    noteKey(static_cast<int>(m_sections.size() - 1), prefixHashes(*key), {});
 }
 
 void WineRegFile::setValue(const QString& path, const QString& name, const Value& value,

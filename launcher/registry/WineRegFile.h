@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 #include <cstdint>
 #include <optional>
 
@@ -64,8 +65,14 @@ private:
         QString name;
     };
 
+    // Hashes of a key's folded path and of each path above it, the shortest first.
+    using Hashes = QVarLengthArray<quint64, 12>;
+
     void index();
-    void noteKey(int section, const QString& canonicalPath);
+    // From a header's text after its '['; false when Wine takes the line for no key.
+    static bool keyHashes(QByteArrayView header, Hashes& hashes);
+    static Hashes prefixHashes(const QString& canonicalPath);
+    void noteKey(int section, const Hashes& hashes, const Hashes& before);
     QString sectionPath(const Section& section) const;
     // The sections of a key (its path as canonical() gives it), in the file's order.
     QList<int> sectionsOf(const QString& canonicalPath) const;
