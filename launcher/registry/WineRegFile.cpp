@@ -398,8 +398,8 @@ bool WineRegFile::keyHashes(QByteArrayView header, Hashes& hashes) {
     for (qsizetype i = 0; i < header.size(); ++i) {
         char c = header[i];
         if (c == ']') {
-            if (inPiece || hashes.isEmpty())
-                hashes.append(hash ? hash : 1);
+            if (inPiece || hashes.empty())
+                hashes.push_back(hash ? hash : 1);
             return true;
         }
         if (static_cast<unsigned char>(c) >= 0x80 ||
@@ -409,10 +409,10 @@ bool WineRegFile::keyHashes(QByteArrayView header, Hashes& hashes) {
             if (i + 1 >= header.size())
                 break;
             ++i;
-            if (!inPiece && hashes.isEmpty())
+            if (!inPiece && hashes.empty())
                 return false; // a leading separator
             if (inPiece)
-                hashes.append(hash ? hash : 1);
+                hashes.push_back(hash ? hash : 1);
             inPiece = false;
             separated = true;
             continue;
@@ -438,7 +438,7 @@ WineRegFile::Hashes WineRegFile::prefixHashes(const QString& canonicalPath) {
     quint64 hash = kHashBasis;
     for (qsizetype i = 0; i <= canonicalPath.size(); ++i) {
         if (i == canonicalPath.size() || canonicalPath[i] == u'\\')
-            hashes.append(hash ? hash : 1);
+            hashes.push_back(hash ? hash : 1);
         if (i < canonicalPath.size())
             hash = hashStep(hash, canonicalPath[i]);
     }
@@ -448,13 +448,13 @@ WineRegFile::Hashes WineRegFile::prefixHashes(const QString& canonicalPath) {
 void WineRegFile::noteKey(int section, const Hashes& hashes, const Hashes& before) {
     // Each path above the key, and the key itself, leads to the first section at or below it;
     // the paths that the key before shares are there already.
-    for (qsizetype d = 0; d < hashes.size(); ++d) {
+    for (std::size_t d = 0; d < hashes.size(); ++d) {
         if (d < before.size() && before[d] == hashes[d])
             continue;
         if (!m_keys.contains(hashes[d]))
             m_keys.insert(hashes[d], section);
     }
-    m_sections[section].hash = hashes.last();
+    m_sections[section].hash = hashes.back();
 }
 
 QString WineRegFile::sectionPath(const Section& section) const {
@@ -499,7 +499,8 @@ bool WineRegFile::hasKey(const QString& path) const {
     return false;
 }
 
-WineRegFile::Value WineRegFile::readData(qsizetype dataBegin, qsizetype& end, bool wantData) const {
+WineRegFile::Value WineRegFile::readData(qsizetype dataBegin, qsizetype& end, bool wantData,
+                                         bool* open) const {
     const QByteArrayView all(m_bytes);
     const qsizetype text = textEnd(m_bytes, dataBegin, end);
     const QByteArrayView data = all.sliced(dataBegin, text - dataBegin);
@@ -530,8 +531,13 @@ WineRegFile::Value WineRegFile::readData(qsizetype dataBegin, qsizetype& end, bo
         const HexEnd how = hexRun(line, wantData ? &bytes : nullptr);
         if (how == HexEnd::Done)
             return {type->kind, bytes};
-        if (how == HexEnd::Broken || end >= m_bytes.size())
+        if (how == HexEnd::Broken)
             return {};
+        if (end >= m_bytes.size()) {
+            if (open)
+                *open = true;
+            return {};
+        }
         // Goes on over the next line, whatever it holds.
         const qsizetype next = end;
         end = lineEnd(m_bytes, next);
@@ -541,9 +547,9 @@ WineRegFile::Value WineRegFile::readData(qsizetype dataBegin, qsizetype& end, bo
     }
 }
 
-qsizetype WineRegFile::valueLineEnd(qsizetype lineBegin, qsizetype dataBegin) const {
+qsizetype WineRegFile::valueLineEnd(qsizetype lineBegin, qsizetype dataBegin, bool* open) const {
     qsizetype end = lineEnd(m_bytes, lineBegin);
-    readData(dataBegin, end, false);
+    readData(dataBegin, end, false, open);
     return end;
 }
 
@@ -689,20 +695,22 @@ void WineRegFile::stamp(int section, quint64 fileTime) {
     }
 }
 
-qsizetype WineRegFile::insertionPoint(int section) const {
+qsizetype WineRegFile::insertionPoint(int section, bool& open) const {
     // Past the key's last line that holds anything, so before the blank lines that end it.
     const Section& s = m_sections[section];
     const QByteArrayView all(m_bytes);
     qsizetype at = s.headerEnd;
+    open = false;
     for (qsizetype p = s.headerEnd; p < s.end;) {
         qsizetype end = lineEnd(m_bytes, p);
         const qsizetype text = textEnd(m_bytes, p, end);
         const qsizetype q = skipSpaces(all, p, text);
         if (q < text) {
+            open = false;
             if (m_bytes[q] == '"' || m_bytes[q] == '@') {
                 const qsizetype data = dataStartOf(all.sliced(q, text - q), nullptr);
                 if (data >= 0)
-                    end = valueLineEnd(p, q + data);
+                    end = valueLineEnd(p, q + data, &open);
             }
             at = end;
         }
@@ -760,9 +768,14 @@ void WineRegFile::setValue(const QString& path, const QString& name, const Value
     }
     if (!rewritten) {
         const int s = sections.last();
-        const qsizetype at = insertionPoint(s);
+        bool open = false;
+        const qsizetype at = insertionPoint(s, open);
         const QByteArray eol = lineBreak(m_sections[s].header);
         QByteArray line = encode(name, value) + eol;
+        // A hex value that goes on past the end of the file would take the new line in: a
+        // blank line ends it first.
+        if (open)
+            line.prepend(eol);
         if (at > 0 && m_bytes[at - 1] != '\n')
             line.prepend(eol);
         splice(s, at, 0, line);

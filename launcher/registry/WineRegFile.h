@@ -8,9 +8,9 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QVarLengthArray>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace reg {
 
@@ -66,7 +66,7 @@ private:
     };
 
     // Hashes of a key's folded path and of each path above it, the shortest first.
-    using Hashes = QVarLengthArray<quint64, 12>;
+    using Hashes = std::vector<quint64>;
 
     void index();
     // From a header's text after its '['; false when Wine takes the line for no key.
@@ -79,10 +79,12 @@ private:
     QList<ValueLine> valueLines(const Section& section) const;
     // Reads a value's data from just past its '=', as Wine's loader does; end comes in as the
     // end of the first line and goes out past the last line the value goes on over. Without
-    // wantData only the extent is found (and a string's text is not made).
-    Value readData(qsizetype dataBegin, qsizetype& end, bool wantData) const;
-    qsizetype valueLineEnd(qsizetype lineBegin, qsizetype dataBegin) const;
-    qsizetype insertionPoint(int section) const;
+    // wantData only the extent is found (and a string's text is not made). open is set when
+    // hex data goes on past the end of the file.
+    Value readData(qsizetype dataBegin, qsizetype& end, bool wantData, bool* open = nullptr) const;
+    qsizetype valueLineEnd(qsizetype lineBegin, qsizetype dataBegin, bool* open = nullptr) const;
+    // Where a new value line goes in the section; open as readData sets it for the line before.
+    qsizetype insertionPoint(int section, bool& open) const;
     QByteArray lineBreak(qsizetype lineBegin) const;
     QString spelled(const QString& path) const;
     // Replaces length bytes at at, inside the given section, and moves the sections after it.

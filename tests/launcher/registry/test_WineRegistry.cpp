@@ -192,6 +192,10 @@ TEST(WineRegFile, ReadsTheValueThatWinesLoaderEndsUpWith) {
         {"a header that starts with a separator", "[\\\\Software\\\\Game] 1\n\"001\"=\"x\"\n",
          "<missing>"},
         {"a value before any key", "\"001\"=\"x\"\n[Software\\\\Game] 1\n", "<missing>"},
+        {"copies spelled with other escapes and letters",
+         "[Software\\\\Game] 1\n\"001\"=\"plain\"\n[\\x53OFTWARE\\\\G\\x61me] "
+         "2\n\"001\"=\"escaped\"\n",
+         "escaped"},
     };
     for (const Case& c : cases) {
         WineRegFile file;
@@ -246,6 +250,9 @@ TEST(WineRegFile, AWriteReachesTheLineWineKeepsAndKeepsLineEndsAndHeaders) {
          "WINE REGISTRY Version 2\n[Software\\\\Game] 1\n\"bin\"=hex:01,\\\n  02\n\n",
          "WINE REGISTRY Version 2\n[Software\\\\Game] 1\n\"bin\"=hex:01,\\\n  "
          "02\n\"001\"=\"new\"\n\n"},
+        {"a new value after a hex value left going on at the end of the file",
+         "WINE REGISTRY Version 2\n[Software\\\\Game] 1\n\"bin\"=hex:01,\\\n",
+         "WINE REGISTRY Version 2\n[Software\\\\Game] 1\n\"bin\"=hex:01,\\\n\n\"001\"=\"new\"\n"},
     };
     const WineRegFile::Value value{1, QByteArray("n\0e\0w\0\0\0", 8)};
     for (const Case& c : cases) {
