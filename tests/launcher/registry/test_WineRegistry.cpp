@@ -492,6 +492,24 @@ TEST(WineRegistryFiles, OnlyRegularFilesOfASaneSizeAreRead) {
     }
 }
 
+// A prefix copied with its system.reg left as a link to a file elsewhere: the file it points to
+// is rewritten, and the link stays a link.
+TEST(WineRegistryFiles, ALinkedSystemRegHasItsTargetRewritten) {
+    WinePrefix prefix;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("shared-system.reg"));
+    ASSERT_TRUE(QFile::rename(prefix.system(), target));
+    ASSERT_TRUE(QFile::link(target, prefix.system()));
+    Alt alt(prefix.wine, kPrimary, kSecondary);
+    alt.CheckGameRegistry();
+    alt.UpdateListServerEntries();
+    EXPECT_EQ(QFileInfo(prefix.system()).symLinkTarget(), target);
+    EXPECT_TRUE(readFile(target).contains("\"001\"=\"list.jj2.plus\""));
+    Alt next(prefix.wine, kPrimary, kSecondary);
+    next.CheckGameRegistry();
+    EXPECT_FALSE(next.outdated());
+}
+
 TEST(WineRegistryFiles, AReadOnlyFileCountsAsMissingKeys) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes read-only files";
