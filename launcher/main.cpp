@@ -41,7 +41,9 @@ int main(int argc, char** argv) {
     services.starter = &starter;
     services.instance = &instance;
 #ifdef Q_OS_WIN
-    reg::Win32Registry registry;
+    // The game is virtualized under user account control: see its machine keys as it does.
+    reg::Win32Registry win32;
+    reg::VirtualStoreRegistry registry(win32, reg::gameVirtualStore());
 #else
     // The game runs under Wine: its registry is the Wine prefix's.
     reg::WineRegistry registry(LauncherSettings::winePrefix());

@@ -11,6 +11,7 @@ packages=(
     xvfb xauth x11-utils imagemagick xdotool
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine wine32:i386
     desktop-file-utils dpkg-dev file xz-utils
+    lintian appstream
 )
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the Debian package from a native build (default build/), unpacks it into a temporary
-# folder, checks its desktop entries and that the unpacked launcher shows its window.
+# Makes the Debian package from a native build (default build/), checks it with lintian, unpacks
+# it into a temporary folder, checks its desktop entries, its copyright and its AppStream
+# metadata, and that the unpacked launcher shows its window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -9,6 +10,12 @@ deb=$(ls -t "$build"/bgate_*.deb | head -1)
 echo "package: $deb"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# Debian's own checks: any error fails, warnings are shown.
+lintian_status=0
+lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || lintian_status=$?
+grep -v '^running with root privileges' "$work/lintian.txt" || true
+((lintian_status == 0)) || { echo "lintian finds errors in $deb"; exit 1; }
 dpkg-deb -x "$deb" "$work/root"
 
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -17,10 +24,27 @@ for needed in libqt6widgets6 libqt6network6 qt6-qpa-plugins wine wine32 fonts-li
 done
 for file in usr/bin/bgate usr/bin/glimmerchat usr/bin/libSkinForm.so \
     usr/share/applications/bgate.desktop usr/share/applications/glimmerchat.desktop \
-    usr/share/icons/hicolor/256x256/apps/bgate.png usr/share/icons/hicolor/64x64/apps/glimmerchat.png; do
+    usr/share/icons/hicolor/256x256/apps/bgate.png usr/share/icons/hicolor/64x64/apps/glimmerchat.png \
+    usr/share/doc/bgate/copyright usr/share/doc/bgate/changelog.gz \
+    usr/share/metainfo/example.thornfield.bgate.metainfo.xml \
+    usr/share/metainfo/example.thornfield.glimmerchat.metainfo.xml; do
     [ -e "$work/root/$file" ] || { echo "missing from the package: $file"; exit 1; }
 done
 desktop-file-validate "$work/root"/usr/share/applications/*.desktop
+
+# The copyright in Debian's machine-readable form, under the licence of LICENSE.
+copyright="$work/root/usr/share/doc/bgate/copyright"
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    { echo "the copyright is not in the machine-readable format"; exit 1; }
+diff <(sed -n '/^Permission is hereby granted/,$p' LICENSE | tr -s ' \n' ' ') \
+    <(sed -n '/^ Permission is hereby granted/,$p' "$copyright" | sed 's/^ \.\{0,1\}//' | tr -s ' \n' ' ') ||
+    { echo "the copyright's licence text is not that of LICENSE"; exit 1; }
+grep -qx 'License: Expat' "$copyright" || { echo "the copyright names no Expat (MIT) licence"; exit 1; }
+
+# The AppStream metadata, each file and together with the desktop entries they name.
+appstreamcli validate --no-net "$work/root"/usr/share/metainfo/*.metainfo.xml
+appstreamcli validate-tree --no-net "$work/root" >/dev/null ||
+    { appstreamcli validate-tree --no-net "$work/root"; exit 1; }
 
 # The unpacked launcher, with a settings store and runtime folder of its own, until its window shows.
 mkdir -p "$work/config/BGATE" "$work/run"

@@ -18,14 +18,17 @@ Key fromHkey(HKEY key) {
     return reinterpret_cast<Key>(key);
 }
 
-// The game is a 32-bit program: a 64-bit build must see the keys that it sees.
-constexpr REGSAM kGameView = KEY_WOW64_32KEY;
+// The game is a 32-bit program: a 64-bit build must see the machine keys that it sees. The
+// current user's keys, the virtual store among them, are the same in both views.
+REGSAM view(Root root) {
+    return root == Root::LocalMachine ? KEY_WOW64_32KEY : 0;
+}
 
 } // namespace
 
 Key Win32Registry::openKey(Root root, const std::string& path, std::uint32_t rights) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(rootKey(root), path.c_str(), 0, rights | kGameView, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(rootKey(root), path.c_str(), 0, rights | view(root), &key) != ERROR_SUCCESS)
         return 0;
     return fromHkey(key);
 }
@@ -35,7 +38,7 @@ Key Win32Registry::createKey(Root root, const std::string& path) {
     // build; RegCreateKeyExA does the same work and takes the 32-bit view.
     HKEY key = nullptr;
     if (RegCreateKeyExA(rootKey(root), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        MAXIMUM_ALLOWED | kGameView, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                        MAXIMUM_ALLOWED | view(root), nullptr, &key, nullptr) != ERROR_SUCCESS)
         return 0;
     return fromHkey(key);
 }
@@ -60,6 +63,17 @@ bool Win32Registry::setValue(Key key, const std::string& name, std::uint32_t kin
 
 void Win32Registry::closeKey(Key key) {
     RegCloseKey(toHkey(key));
+}
+
+std::string gameVirtualStore() {
+#ifdef _WIN64
+    return VirtualStoreRegistry::kStoreOf32BitSoftware;
+#else
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    return wow64 ? VirtualStoreRegistry::kStoreOf32BitSoftware
+                 : VirtualStoreRegistry::kStoreOfSoftware;
+#endif
 }
 
 } // namespace reg

@@ -1,6 +1,8 @@
 #pragma once
-// The Windows registry through the 8-bit calls, in the 32-bit view that the game itself sees.
+// The Windows registry through the 8-bit calls, machine keys in the 32-bit view that the game
+// itself sees. The launcher wraps it in a VirtualStoreRegistry to see them as the game does.
 #include "registry/Registry.h"
+#include "registry/VirtualStore.h"
 
 namespace reg {
 
@@ -14,5 +16,8 @@ public:
                   std::size_t count) override;
     void closeKey(Key key) override;
 };
+
+// Where the virtual store keeps the game's machine keys on this Windows.
+std::string gameVirtualStore();
 
 } // namespace reg

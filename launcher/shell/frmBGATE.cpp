@@ -93,7 +93,12 @@ void frmBGATE::buildWindow() {
     buildChoicePage();
     wiz2 = new ServerPage(
         [this] { return Winsock1->LocalIP(); },
-        m_services.startTool ? m_services.startTool : LocalAddressView::startDetached, this);
+        m_services.startTool
+            ? m_services.startTool
+            : [](const QString& program,
+                 const QStringList&
+                     arguments) { return LocalAddressView::startDetached(program, arguments); },
+        this);
     wiz3 = new ConnectPage(*Winsock1, this);
     wiz4 = new AboutPage(*m_services.messages, kMajor, kMinor, this);
     wiz4->resize(329, 233);

@@ -36,8 +36,28 @@ QString decodeAcp(QByteArrayView bytes) {
     return text;
 }
 
-// How many bytes at the end start a double-byte character whose second byte is still to come.
+// How many bytes at the end of a UTF-8 text start a character whose other bytes are still to
+// come. A byte from 0xC0 up always begins a new character, right or wrong, so cutting before one
+// decodes as the whole text does.
+qsizetype utf8CutTail(QByteArrayView bytes) {
+    for (qsizetype back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if (b < 0x80)
+            return 0;
+        if (b < 0xC0)
+            continue; // a continuation byte: look further back for its first byte
+        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+// How many bytes at the end start a character whose other bytes are still to come: the first
+// byte of a double-byte character, or the first bytes of a UTF-8 one where the user chose UTF-8
+// as the system's code page.
 qsizetype cutTail(QByteArrayView bytes) {
+    if (GetACP() == CP_UTF8)
+        return utf8CutTail(bytes);
     CPINFO info{};
     if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize != 2)
         return 0;

@@ -38,8 +38,11 @@ void LocalAddressView::RetryLocalAddress() {
         m_copy->setEnabled(false);
         m_label->setText(QString::fromUtf16(kStillUnableToDetermine));
     } else if (caption == QString::fromUtf16(kStillUnableToDetermine)) {
-        if (m_starter)
-            m_starter(QStringLiteral("winipcfg.exe"));
+        // The first that starts; when none does, nothing is said.
+        for (const Tool& tool : ipConfigurationTools()) {
+            if (m_starter && m_starter(tool.program, tool.arguments))
+                break;
+        }
     }
     // Any other caption is an address shown earlier, which stays.
 }
@@ -49,7 +52,15 @@ void LocalAddressView::copyAddress() {
         clipboard->setText(m_label->text());
 }
 
-bool LocalAddressView::startDetached(const QString& program) {
+QList<LocalAddressView::Tool> LocalAddressView::ipConfigurationTools() {
+    QList<Tool> tools{{QStringLiteral("winipcfg.exe"), {}}};
+#ifdef Q_OS_WIN
+    tools.append({QStringLiteral("control.exe"), {QStringLiteral("ncpa.cpl")}});
+#endif
+    return tools;
+}
+
+bool LocalAddressView::startDetached(const QString& program, const QStringList& arguments) {
     // Found through the usual search for programs; where it does not exist this fails silently.
-    return QProcess::startDetached(program, QStringList());
+    return QProcess::startDetached(program, arguments);
 }

@@ -24,11 +24,29 @@ void MemoryRegistry::createWithParents(const KeyId& id) {
     } while (end != std::string::npos);
 }
 
+namespace {
+constexpr std::uint32_t kReadRights = QueryValue | EnumerateSubKeys | Notify;
+constexpr std::uint32_t kAllRights = 0x3F;
+} // namespace
+
+bool MemoryRegistry::writable(const KeyId& id) const {
+    std::string path = id.path;
+    for (;;) {
+        const auto mark = m_writable.find(KeyId{id.root, path});
+        if (mark != m_writable.end())
+            return mark->second;
+        if (path.empty())
+            return true;
+        const auto slash = path.rfind('\\');
+        path = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    }
+}
+
 Key MemoryRegistry::openKey(Root root, const std::string& path, std::uint32_t rights) {
     const KeyId id{root, fold(path)};
     if (!m_keys.count(id))
         return 0;
-    if (m_readOnly[static_cast<int>(root)] && (rights & ~(QueryValue | EnumerateSubKeys | Notify)))
+    if (!writable(id) && (rights & ~kReadRights))
         return 0;
     return newHandle(id, path, rights);
 }
@@ -36,13 +54,19 @@ Key MemoryRegistry::openKey(Root root, const std::string& path, std::uint32_t ri
 Key MemoryRegistry::createKey(Root root, const std::string& path) {
     const KeyId id{root, fold(path)};
     if (!m_keys.count(id)) {
-        if (m_readOnly[static_cast<int>(root)] || path.empty())
+        // Creating a key takes the right to create subkeys of the nearest key that exists.
+        KeyId parent = id;
+        while (!parent.path.empty() && !m_keys.count(parent)) {
+            const auto slash = parent.path.rfind('\\');
+            parent.path = slash == std::string::npos ? std::string() : parent.path.substr(0, slash);
+        }
+        if (path.empty() || !writable(parent))
             return 0;
         createWithParents(id);
     }
-    const std::uint32_t rights =
-        m_readOnly[static_cast<int>(root)] ? QueryValue | EnumerateSubKeys | Notify : 0x3F;
-    return newHandle(id, path, rights);
+    // Asked for everything it may have, as MAXIMUM_ALLOWED asks: an existing key that may not be
+    // written opens for reading.
+    return newHandle(id, path, writable(id) ? kAllRights : kReadRights);
 }
 
 bool MemoryRegistry::queryValue(Key key, const std::string& name, std::uint32_t& kind, char* buffer,
@@ -101,7 +125,11 @@ std::string MemoryRegistry::text(Root root, const std::string& path,
 }
 
 void MemoryRegistry::setReadOnly(Root root, bool readOnly) {
-    m_readOnly[static_cast<int>(root)] = readOnly;
+    m_writable[KeyId{root, std::string()}] = !readOnly;
+}
+
+void MemoryRegistry::setReadOnly(Root root, const std::string& path, bool readOnly) {
+    m_writable[KeyId{root, fold(path)}] = !readOnly;
 }
 
 } // namespace reg

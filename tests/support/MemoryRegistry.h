@@ -1,6 +1,7 @@
 #pragma once
 // A registry held in memory, for tests: keys and value names are matched without regard to
-// case as the real registry does; a root can be made read-only and every stored value is logged.
+// case as the real registry does; a root or a key can be made read-only, as user account control
+// makes HKLM, and every stored value is logged.
 #include "registry/Registry.h"
 
 #include <map>
@@ -45,6 +46,9 @@ public:
     // Like a user without administrator rights: keys of the root open for reading only, and
     // nothing can be created or stored there.
     void setReadOnly(Root root, bool readOnly);
+    // The same for one key and the keys below it, unless one of those is given rights of its
+    // own: no value can be stored in them and no key created under them, as Windows refuses.
+    void setReadOnly(Root root, const std::string& path, bool readOnly);
 
     const std::vector<Write>& writes() const { return m_writes; }
     std::size_t openKeys() const { return m_open.size(); }
@@ -67,11 +71,14 @@ private:
     static std::string fold(const std::string& text);
     Key newHandle(KeyId id, std::string shownPath, std::uint32_t rights);
     void createWithParents(const KeyId& id);
+    // Whether the key (or, where it has no rights of its own, the nearest key above it) may be
+    // written to.
+    bool writable(const KeyId& id) const;
 
     std::map<KeyId, Values> m_keys;
     std::map<Key, OpenKey> m_open;
     Key m_nextHandle = 1;
-    bool m_readOnly[2] = {false, false};
+    std::map<KeyId, bool> m_writable; // keys with rights of their own; "" is the root
     std::vector<Write> m_writes;
 };
 

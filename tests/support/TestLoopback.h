@@ -12,6 +12,7 @@
 
 // The first n of each program's block; a block reaches to the next one.
 enum : int {
+    kLoopbackScreens = 10,
     kLoopbackWinsock = 20,
     kLoopbackServerListWindow = 60,
     kLoopbackListingWindow = 100,

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # bgate.exe whole, under Wine, as a player uses it: unpacked into the folder of a 32-bit game
 # (the fake Jazz2.exe, which writes down what it was given), in a prefix made for this run, with
-# a fake list server of its own. Real keys and clicks on an X display of its own.
-# Usage: bgate_program.sh BUILD_DIR FAKE_GAME32 FAKE_LISTSERVER_EXE WORK_DIR
+# a fake list server of its own. Real keys and clicks on an X display of its own. The game's
+# machine keys are read-only, as user account control leaves them, and the game reads them as a
+# virtualized program does: the launcher's Yes must reach the game through the virtual store.
+# Usage: bgate_program.sh BUILD_DIR FAKE_GAME32 FAKE_LISTSERVER_EXE WORK_DIR LOCK_KEYS_EXE
 if [ -z "${BGATE_PROGRAM_DISPLAY:-}" ]; then
     BGATE_PROGRAM_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
-build=$1 fake_game=$2 listserver=$3 work=$4
+build=$1 fake_game=$2 listserver=$3 work=$4 lock_keys=$5
 # A folder with blanks in its name, as many players have it.
 game="$work/Jazz Jackrabbit 2"
 source "$(dirname "$0")/program-env.sh"
@@ -35,6 +37,10 @@ printf '192.0.2.8:10052 public battle 1.23   1 [1/4] Fast Lane\r\n' >>"$work/lis
 wine "$listserver" --address "$ip" --list "$(winepath -w "$work/list.txt")" \
     >"$work/listserver.log" 2>&1 &
 wait_for 60 grep -qs "list server on" "$work/listserver.log" || fail "the fake list server did not start"
+# The list server keeps this prefix's wineserver, and with it the keys' rights, for the whole run.
+wine "$lock_keys" lock 'SOFTWARE\Epic MegaGames' || fail "the game's keys could not be made read-only"
+store='HKCU\Software\Classes\VirtualStore\MACHINE\SOFTWARE\WOW6432Node'
+touch "$game/virtualized"
 
 # ---- First start: the question about the outdated entries, answered Yes.
 cd "$work" # not the game's folder: the launcher starts the game of its own folder
@@ -46,8 +52,10 @@ shot bgate-choice
 grep -q "^\[IMPORTANT! Please read this!\] Brindlegate has determined that your list server settings are outdated." \
     "$work/bgate-1.err" || fail "the question was not asked: $(cat "$work/bgate-1.err")"
 for key in "$std" "$hh"; do
-    [ "$(reg_value "$key" 000 /reg:32)" = second.example ] || fail "000 of $key not rewritten"
-    [ "$(reg_value "$key" 001 /reg:32)" = "$ip" ] || fail "001 of $key not rewritten"
+    [ "$(reg_value "$key" 000 /reg:32)" = old-one.example ] || fail "read-only $key was written"
+    copy="$store${key#HKLM\\Software}"
+    [ "$(reg_value "$copy" 000)" = second.example ] || fail "000 of $copy not written"
+    [ "$(reg_value "$copy" 001)" = "$ip" ] || fail "001 of $copy not written"
 done
 
 # ---- Serve Race: Serve a game, Next, the Race button, Finish.
@@ -67,6 +75,7 @@ echo "race command line: $commandline"
 [ "${commandline,,}" = "${expected,,}" ] || fail "race command line: [$commandline], wanted [$expected]"
 [ "$(seen cwd)" = "$(winepath -w "$game")" ] || fail "game's folder: $(seen cwd)"
 [ "$(seen level_opened)" = 1 ] || fail "the game could not open its level"
+[ "$(seen virtualized)" = 1 ] || fail "the game did not read as a virtualized program"
 for edition in std/1.23 hh/1.23; do
     [ "$(seen "$edition/000")" = second.example ] || fail "the game read $edition/000=$(seen "$edition/000")"
     [ "$(seen "$edition/001")" = "$ip" ] || fail "the game read $edition/001=$(seen "$edition/001")"

@@ -7,7 +7,10 @@
  *                     values it reads through the registry, as the game reads them;
  *   chatline-in.txt   when it appears, its bytes become the chat line, and it is deleted;
  *   chatline-out.txt  the chat line as hex, rewritten every 50 ms;
- *   quit              makes it end. It also ends by itself after five minutes. */
+ *   quit              makes it end. It also ends by itself after five minutes;
+ *   virtualized       when there at its start, it reads its list servers as Windows lets an old
+ *                     32-bit program without a manifest read them under user account control:
+ *                     a value's copy in the user's virtual store first, else the HKLM value. */
 #include "fake_game_win32.h"
 
 #include <stdint.h>
@@ -41,23 +44,47 @@ static void append(char* report, size_t size, const char* key, const char* value
     snprintf(report + used, size - used, "%s=%s\n", key, value);
 }
 
+static int file_exists(const char* name);
+
+/* A string value of a key, into value; 0 when there is none. */
+static int read_string(HKEY root, const char* key_path, REGSAM view, const char* name, char* value,
+                       size_t size) {
+    HKEY handle;
+    int found = 0;
+    if (RegOpenKeyExA(root, key_path, 0, KEY_READ | view, &handle) != ERROR_SUCCESS)
+        return 0;
+    char data[1024];
+    DWORD type = 0, length = sizeof data - 1;
+    if (RegQueryValueExA(handle, name, NULL, &type, (BYTE*)data, &length) == ERROR_SUCCESS &&
+        type == REG_SZ) {
+        data[length] = 0;
+        snprintf(value, size, "%s", data);
+        found = 1;
+    }
+    RegCloseKey(handle);
+    return found;
+}
+
+/* The virtual store's copy of a key below HKLM\SOFTWARE, for a 32-bit program: below
+ * WOW6432Node on 64-bit Windows. The store is the same key in both views. */
+static void virtual_store_key(const char* key_path, char* out, size_t size) {
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    snprintf(out, size, "Software\\Classes\\VirtualStore\\MACHINE\\SOFTWARE%s%s",
+             wow64 ? "\\WOW6432Node" : "", key_path + strlen("SOFTWARE"));
+}
+
 static void read_list_server(char* report, size_t size, const char* label, const char* key_path) {
     static const char* const names[] = {"000", "001"};
+    char store[320];
+    virtual_store_key(key_path, store, sizeof store);
+    const int virtualized = file_exists("virtualized");
     for (int i = 0; i < 2; ++i) {
         char key[64], value[1024] = "<missing>";
-        HKEY handle;
         snprintf(key, sizeof key, "%s/%s", label, names[i]);
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key_path, 0, KEY_READ, &handle) == ERROR_SUCCESS) {
-            char data[1024];
-            DWORD type = 0, length = sizeof data - 1;
-            if (RegQueryValueExA(handle, names[i], NULL, &type, (BYTE*)data, &length) ==
-                    ERROR_SUCCESS &&
-                type == REG_SZ) {
-                data[length] = 0;
-                snprintf(value, sizeof value, "%s", data);
-            }
-            RegCloseKey(handle);
-        }
+        if (!virtualized ||
+            !read_string(HKEY_CURRENT_USER, store, KEY_WOW64_64KEY, names[i], value, sizeof value))
+            read_string(HKEY_LOCAL_MACHINE, key_path, 0, names[i], value, sizeof value);
         append(report, size, key, value);
     }
 }
@@ -89,6 +116,7 @@ static void write_report(void) {
     append(report, sizeof report, "cwd", directory);
     append(report, sizeof report, "level", level);
     append(report, sizeof report, "level_opened", level_file ? "1" : "0");
+    append(report, sizeof report, "virtualized", file_exists("virtualized") ? "1" : "0");
     if (level_file)
         fclose(level_file);
     static const char* const versions[] = {"1.23", "1.22", "1.21", "1.20"};

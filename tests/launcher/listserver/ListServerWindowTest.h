@@ -35,7 +35,10 @@ protected:
         address = nextAddress();
         store(QStringLiteral("Settings/PrimaryListServer"), address.toString());
         services.localIP = [this] { return localIP; };
-        services.startTool = [this](const QString& program) { toolStarts << program; };
+        services.startTool = [this](const QString& program, const QStringList& arguments) {
+            toolStarts << (QStringList{program} + arguments).join(QLatin1Char(' '));
+            return !toolsFail;
+        };
     }
 
     void TearDown() override {
@@ -109,6 +112,7 @@ protected:
 
     QHostAddress address;
     QString localIP = QStringLiteral("192.0.2.10");
-    QStringList toolStarts;
+    QStringList toolStarts; // each start as the program and its arguments
+    bool toolsFail = false; // every tool is missing, as winipcfg.exe is on today's Windows
     std::unique_ptr<FakeListServer> server;
 };

@@ -1,5 +1,6 @@
 // The game registry logic over the in-memory registry, and the outdated test as a table.
 #include "GameRegistryCases.h"
+#include "VirtualStoreCases.h"
 #include "registry/ListServerCheck.h"
 #include "support/MemoryRegistry.h"
 
@@ -11,6 +12,65 @@ struct MemoryBackend {
     bool usable() const { return true; }
 };
 INSTANTIATE_TYPED_TEST_SUITE_P(Memory, GameRegistryCases, MemoryBackend);
+
+// The in-memory registry under user account control, seen as the game sees it.
+struct MemoryVirtualBackend {
+    reg::MemoryRegistry memory;
+    reg::VirtualStoreRegistry store{memory, reg::VirtualStoreRegistry::kStoreOf32BitSoftware};
+    reg::VirtualStoreRegistry& view() { return store; }
+    reg::Registry& raw() { return memory; }
+    void lock(Root root, const std::string& path) { memory.setReadOnly(root, path, true); }
+    bool usable() const { return true; }
+};
+INSTANTIATE_TYPED_TEST_SUITE_P(Memory, VirtualStoreCases, MemoryVirtualBackend);
+
+// Windows refuses to create a key under one the user may only read (Wine does not): under user
+// account control the missing Holiday Hare key is made in the virtual store, not in HKLM.
+TEST(VirtualStore, AKeyHKLMRefusesToCreateIsMadeInTheVirtualStore) {
+    MemoryVirtualBackend b;
+    b.memory.putString(Root::LocalMachine, Alt::standardEditionKey("1.23"), "000", kSecondary);
+    b.memory.putString(Root::LocalMachine, Alt::standardEditionKey("1.23"), "001", kPrimary);
+    b.memory.setReadOnly(Root::LocalMachine, true);
+    Alt alt(b.view(), kPrimary, kSecondary);
+    alt.CheckGameRegistry();
+    EXPECT_TRUE(alt.outdated());
+    alt.UpdateListServerEntries();
+    EXPECT_FALSE(b.memory.hasKey(Root::LocalMachine, Alt::kHolidayHareKey));
+    const std::string copy = b.view().storePath(Alt::kHolidayHareKey);
+    EXPECT_EQ(b.memory.text(Root::CurrentUser, copy, "000"), kSecondary);
+    EXPECT_EQ(b.memory.text(Root::CurrentUser, copy, "001"), kPrimary);
+    Alt next(b.view(), kPrimary, kSecondary);
+    next.CheckGameRegistry();
+    EXPECT_FALSE(next.outdated());
+    EXPECT_EQ(b.memory.openKeys(), 0u) << "every key opened through the view is closed";
+}
+
+TEST(VirtualStore, OnlyKeysBelowSoftwareHaveACopy) {
+    const std::string root = reg::VirtualStoreRegistry::kStoreOf32BitSoftware;
+    reg::MemoryRegistry memory;
+    reg::VirtualStoreRegistry view(memory, root);
+    const struct {
+        const char* machine;
+        std::string copy;
+    } cases[] = {
+        {"SOFTWARE\\Epic MegaGames\\Jazz", root + "\\Epic MegaGames\\Jazz"},
+        {"software\\Epic", root + "\\Epic"},
+        {"SOFTWARE", root},
+        {"SOFTWAREX\\Epic", ""},
+        {"SYSTEM\\CurrentControlSet", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(view.storePath(c.machine), c.copy) << c.machine;
+    // A machine key outside SOFTWARE is HKLM's alone.
+    memory.setReadOnly(Root::LocalMachine, true);
+    memory.putString(Root::LocalMachine, "SYSTEM\\Game", "000", "x");
+    std::string text = "y";
+    Alt alt(view, kPrimary, kSecondary);
+    EXPECT_FALSE(alt.WriteRegistryString(Root::LocalMachine, "SYSTEM\\Game", "000", text));
+    EXPECT_EQ(memory.text(Root::LocalMachine, "SYSTEM\\Game", "000"), "x");
+    EXPECT_FALSE(memory.hasKey(Root::CurrentUser, root));
+}
 
 struct OutdatedCase {
     const char* what;

@@ -93,6 +93,24 @@ TEST_F(LocalAddress, UnusableGoesThroughStillUnableToTheTool) {
     EXPECT_TRUE(window->wiz2->btnCopy->isEnabled());
 }
 
+// Where winipcfg.exe cannot be started (no Windows since XP has it), the Windows build opens the
+// network connections window instead; where that fails too, nothing is said.
+TEST_F(LocalAddress, AToolThatCannotBeStartedGivesWayToTheNetworkConnectionsWindow) {
+    localIP = "";
+    toolsFail = true;
+    openWindow();
+    for (int click = 0; click < 3; ++click)
+        QTest::mouseClick(window->wiz2->lblIP, Qt::LeftButton);
+#ifdef Q_OS_WIN
+    const QStringList eachTime{"winipcfg.exe", "control.exe ncpa.cpl"};
+#else
+    const QStringList eachTime{"winipcfg.exe"};
+#endif
+    EXPECT_EQ(toolStarts, eachTime + eachTime);
+    EXPECT_EQ(window->wiz2->lblIP->text(), "Still Unable to determine. Click here.");
+    EXPECT_FALSE(window->wiz2->btnCopy->isEnabled());
+}
+
 // The IP configuration tool is found on the PATH and started without waiting for it.
 TEST(LocalAddressTool, StartsWithoutWaitingAndAnAbsentOneFailsSilently) {
 #ifdef Q_OS_WIN
