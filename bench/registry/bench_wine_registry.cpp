@@ -1,7 +1,7 @@
 // The start-up registry work on Wine prefixes: a system.reg of a real size (about 40,000 lines)
 // and one of 200 MB, each read and then rewritten by Yes, with the time and the peak memory of
 // each step; and, with a wineserver running for a prefix made by wineboot, start-up answered
-// No and Yes.
+// No and Yes. Needs a display for the launcher's window (scripts/bench.sh starts a virtual one).
 #include "registry/WineRegFile.h"
 #include "registry/WineRegistry.h"
 #include "registry/WineServer.h"
@@ -10,8 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
@@ -88,10 +90,9 @@ struct Prefix {
     }
 };
 
-reg::WineRegistry filesOnly(const QString& prefix) {
-    reg::WineRegistry wine(prefix);
+// The prefix's files only: no wineserver runs for these prefixes.
+void filesOnly(reg::WineRegistry& wine) {
     wine.setServerCheck([](const QString&) { return false; });
-    return wine;
 }
 
 void ParseSystemReg(benchmark::State& state) {
@@ -107,7 +108,8 @@ void CheckGameRegistry(benchmark::State& state) {
     Prefix prefix;
     for (auto _ : state) {
         // A fresh start: nothing parsed yet.
-        reg::WineRegistry wine = filesOnly(prefix.dir.path());
+        reg::WineRegistry wine(prefix.dir.path());
+        filesOnly(wine);
         reg::modAltReg alt(wine, kPrimary, kSecondary);
         benchmark::DoNotOptimize(alt.CheckGameRegistry());
     }
@@ -120,7 +122,8 @@ void UpdateListServerEntries(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         prefix.reset();
-        reg::WineRegistry wine = filesOnly(prefix.dir.path());
+        reg::WineRegistry wine(prefix.dir.path());
+        filesOnly(wine);
         reg::modAltReg alt(wine, kPrimary, kSecondary);
         alt.CheckGameRegistry();
         state.ResumeTiming();
@@ -175,7 +178,8 @@ void largeFile() {
         }
         const long before = statusKiB("VmRSS:");
         resetPeak();
-        reg::WineRegistry wine = filesOnly(dir.path());
+        reg::WineRegistry wine(dir.path());
+        filesOnly(wine);
         reg::modAltReg alt(wine, kPrimary, kSecondary);
         QElapsedTimer clock;
         clock.start();
@@ -202,11 +206,38 @@ void largeFile() {
                 y / r);
 }
 
-// Start-up with the game's wineserver running for a prefix made by wineboot: the check alone
-// (No) and the check with the rewrite (Yes), with the entries outdated before each round.
+// The time from starting the launcher over the prefix to its window's first paint, with the
+// question answered as told; -1 when it did not paint.
+double windowMs(const QString& prefix, const QString& home, bool yes) {
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    env.insert(QStringLiteral("WINEPREFIX"), prefix);
+    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    env.insert(QStringLiteral("BGATE_UNATTENDED"),
+               yes ? QStringLiteral("yes") : QStringLiteral("no"));
+    launcher.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    launcher.start(QCoreApplication::applicationDirPath() + QStringLiteral("/startup_wine"), {});
+    QByteArray out;
+    while (!out.contains("painted") && launcher.waitForReadyRead(20000))
+        out += launcher.readAllStandardOutput();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    launcher.waitForFinished(20000);
+    return out.contains("painted") ? ms : -1;
+}
+
+// Start-up with the game's wineserver running for a prefix made by wineboot, with the entries
+// outdated before each round: the launcher's whole start-up to its window answered No and Yes,
+// and the registry work alone (the check, and the check with the rewrite).
 void runningServer() {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("prefix"));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const auto wine = [&](const QString& program, const QStringList& args) {
         return runWine(prefix, program, args, 300).code == 0;
     };
@@ -231,9 +262,11 @@ void runningServer() {
         wineRegAdd(prefix, standard, QStringLiteral("000"), QStringLiteral("old.example"));
         wineRegAdd(prefix, holidayHare, QStringLiteral("000"), QStringLiteral("old.example"));
     };
-    std::vector<double> noMs, yesMs;
+    std::vector<double> noMs, yesMs, yesDoneMs, noWindow, yesWindow;
     for (int round = 0; round < 9; ++round) {
         for (const bool yes : {false, true}) {
+            outdate();
+            (yes ? yesWindow : noWindow).push_back(windowMs(prefix, home, yes));
             outdate();
             QElapsedTimer clock;
             clock.start();
@@ -245,15 +278,24 @@ void runningServer() {
             if (yes)
                 alt.UpdateListServerEntries();
             (yes ? yesMs : noMs).push_back(clock.nsecsElapsed() / 1e6);
+            // The import ends in the background; the next round starts when it has.
+            registry.finishWrites();
+            if (yes)
+                yesDoneMs.push_back(clock.nsecsElapsed() / 1e6);
         }
     }
     wine(QStringLiteral("wineserver"), {QStringLiteral("-k")});
     wine(QStringLiteral("wineserver"), {QStringLiteral("-w")});
-    const double no = median(noMs), yes = median(yesMs);
     std::printf("\nwith the game's wineserver running, median of %zu rounds\n", noMs.size());
-    std::printf("  No (check)            %8.1f ms\n", no);
-    std::printf("  Yes (check, rewrite)  %8.1f ms\n", yes);
-    std::printf("  Yes / No              %8.2f x   (goal: within 1.5 x)\n", yes / no);
+    std::printf("  start to window, No    %8.1f ms\n", median(noWindow));
+    std::printf("  start to window, Yes   %8.1f ms\n", median(yesWindow));
+    std::printf("  Yes / No               %8.2f x   (goal: within 1.5 x)\n",
+                median(yesWindow) / median(noWindow));
+    std::printf("  registry work, No      %8.1f ms  (the check)\n", median(noMs));
+    std::printf("  registry work, Yes     %8.1f ms  (the check, the rewrite started)\n",
+                median(yesMs));
+    std::printf("  ... the rewrite ended  %8.1f ms  (behind the window)\n", median(yesDoneMs));
+    std::printf("  Yes / No               %8.2f x\n", median(yesMs) / median(noMs));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -65,6 +66,10 @@ bool hasLineBreak(const QString& text) {
 } // namespace
 
 WineRegistry::WineRegistry(QString prefix) : m_prefix(std::move(prefix)) {}
+
+WineRegistry::~WineRegistry() {
+    finishBackground();
+}
 
 QString WineRegistry::filePathIn(const QString& prefix, Root root) {
     return prefix + (root == Root::CurrentUser ? QStringLiteral("/user.reg")
@@ -322,26 +327,54 @@ bool WineRegistry::importToServer(const std::vector<Write>& writes) {
                 QStringLiteral("=hex(%1):").arg(w.kind, 0, 16) + QString::fromLatin1(hex) +
                 QStringLiteral("\r\n");
     }
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("import.reg"));
+    auto files = std::make_unique<QTemporaryDir>();
+    const QString file = files->filePath(QStringLiteral("import.reg"));
     QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     const QByteArray bytes = encoder(text + QStringLiteral("\r\n"));
-    if (!dir.isValid() || !replaceFile(file, bytes))
+    if (!files->isValid() || !replaceFile(file, bytes))
         return false;
     // What the server holds changes; a later read asks it afresh.
     m_snapshots.clear();
-    return runReg({QStringLiteral("import"), file, QStringLiteral("/reg:32")});
+    finishBackground();
+    Tool tool;
+    tool.files = std::move(files);
+    if (!startReg({QStringLiteral("import"), file, QStringLiteral("/reg:32")}, tool))
+        return false;
+    // Start-up need not wait for it: it ends in the background, within what is left of the
+    // time limit. Any later tool, and the end of this registry, wait for it first.
+    QProcess* process = tool.process.get();
+    QTimer::singleShot(static_cast<int>(std::max<qint64>(1, kToolTimeLimitMs - m_toolMs)), process,
+                       [process] { endGroup(*process); });
+    m_background = std::move(tool);
+    return true;
+}
+
+void WineRegistry::finishWrites() {
+    finishBackground();
+}
+
+void WineRegistry::finishBackground() {
+    if (!m_background)
+        return;
+    finishReg(*m_background);
+    m_background.reset();
 }
 
 bool WineRegistry::runReg(const QStringList& args) {
-    const qint64 left = kToolTimeLimitMs - m_toolMs;
-    if (m_toolsStopped || left <= 0) {
+    finishBackground();
+    Tool tool;
+    return startReg(args, tool) && finishReg(tool);
+}
+
+bool WineRegistry::startReg(const QStringList& args, Tool& tool) {
+    if (m_toolsStopped || kToolTimeLimitMs - m_toolMs <= 0) {
         m_toolsStopped = true;
         return false;
     }
     // Arguments, never a shell line: the names and the text are passed as they are. /reg:32
     // makes the 64-bit reg tool work in the game's 32-bit view.
-    QProcess reg;
+    tool.process = std::make_unique<QProcess>();
+    QProcess& reg = *tool.process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WINEPREFIX"), m_prefix);
     env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
@@ -351,22 +384,38 @@ bool WineRegistry::runReg(const QStringList& args) {
     reg.setStandardErrorFile(QProcess::nullDevice());
     // A process group of its own, so that whatever the tool starts ends with it.
     reg.setChildProcessModifier([] { ::setpgid(0, 0); });
-    QElapsedTimer clock;
-    clock.start();
+    tool.clock.start();
     reg.start(m_wine, QStringList{QStringLiteral("reg")} + args);
-    const bool ended =
-        reg.waitForStarted(static_cast<int>(left)) &&
-        reg.waitForFinished(static_cast<int>(std::max<qint64>(1, left - clock.elapsed())));
+    return true;
+}
+
+bool WineRegistry::finishReg(Tool& tool) {
+    QProcess& reg = *tool.process;
+    const auto left = [&] {
+        return static_cast<int>(
+            std::max<qint64>(1, kToolTimeLimitMs - m_toolMs - tool.clock.elapsed()));
+    };
+    const bool started = reg.state() != QProcess::Starting || reg.waitForStarted(left());
+    const bool ended = started && reg.error() != QProcess::FailedToStart &&
+                       (reg.state() == QProcess::NotRunning || reg.waitForFinished(left()));
     if (!ended && reg.state() != QProcess::NotRunning) {
         // Out of time: end the whole group, and start no tool again.
-        if (const qint64 pid = reg.processId(); pid > 0)
-            ::kill(-static_cast<pid_t>(pid), SIGKILL);
-        reg.kill();
-        reg.waitForFinished(1000);
+        endGroup(reg);
         m_toolsStopped = true;
     }
-    m_toolMs += clock.elapsed();
+    m_toolMs += tool.clock.elapsed();
+    if (m_toolMs >= kToolTimeLimitMs)
+        m_toolsStopped = true;
     return ended && reg.exitStatus() == QProcess::NormalExit && reg.exitCode() == 0;
+}
+
+void WineRegistry::endGroup(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    if (const qint64 pid = process.processId(); pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    process.kill();
+    process.waitForFinished(1000);
 }
 
 } // namespace reg

@@ -4,14 +4,20 @@
 // prefix). Reads parse the files; writes edit the file and replace it safely. While a
 // wineserver runs for the prefix its memory is the registry (it saves it over the files now and
 // then): reads then take a snapshot with "wine reg export" and writes go in with one
-// "wine reg import". The Wine tools all share one short time limit.
+// "wine reg import", which start-up does not wait for. The Wine tools all share one short time
+// limit.
 #include "registry/Registry.h"
 #include "registry/WineRegFile.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace reg {
@@ -19,6 +25,10 @@ namespace reg {
 class WineRegistry : public Registry {
 public:
     explicit WineRegistry(QString prefix);
+    // Waits for a write still going on in the background, within the time limit.
+    ~WineRegistry() override;
+    WineRegistry(const WineRegistry&) = delete;
+    WineRegistry& operator=(const WineRegistry&) = delete;
 
     Key openKey(Root root, const std::string& path, std::uint32_t rights) override;
     Key createKey(Root root, const std::string& path) override;
@@ -31,6 +41,10 @@ public:
     // Held writes go to each file in one rewrite, or to a running server in one import.
     void beginWrites() override;
     void endWrites() override;
+
+    // The import of held writes into a running server goes on while start-up does; this waits
+    // for it (within the time limit), as a later read of the registry does.
+    void finishWrites();
 
     const QString& prefix() const { return m_prefix; }
     // The program that runs Wine's reg tool while a wineserver runs ("wine" from PATH).
@@ -80,7 +94,21 @@ private:
     // The registry as it is now: a snapshot of the running server's, else the file.
     bool current(Root root, const QString& path, WineRegFile& file, QString& inFile);
     bool snapshot(Root root, const QString& path, WineRegFile& file);
+
+    // A run of Wine's reg tool, and what it reads (kept until it ends).
+    struct Tool {
+        std::unique_ptr<QProcess> process;
+        QElapsedTimer clock;
+        std::unique_ptr<QTemporaryDir> files;
+    };
+    // Runs the tool to its end within what is left of the time limit; true when it ended well.
     bool runReg(const QStringList& args);
+    // Starts the tool in a process group of its own; false when the time limit is spent.
+    bool startReg(const QStringList& args, Tool& tool);
+    // Waits for it within the time limit; past it, ends its whole group and stops all tools.
+    bool finishReg(Tool& tool);
+    void finishBackground();
+    static void endGroup(QProcess& process);
 
     // Reads and parses a root's file; a file unchanged since the last read is not read again.
     bool load(Root root, WineRegFile& file);
@@ -108,6 +136,7 @@ private:
     int m_holding = 0;
     qint64 m_toolMs = 0;
     bool m_toolsStopped = false;
+    std::optional<Tool> m_background; // an import still going on
 };
 
 } // namespace reg

@@ -143,6 +143,7 @@ TEST_F(RealWine, WhileTheWineserverRunsReadsAndWritesGoThroughIt) {
     const QList<QByteArray> reads = readFile(calls).trimmed().split('\n');
     EXPECT_EQ(reads.size(), 2) << "one export of each root";
     alt.UpdateListServerEntries();
+    wine.finishWrites();
     // The four values in one process, and nothing read back.
     const QList<QByteArray> all = readFile(calls).trimmed().split('\n');
     ASSERT_EQ(all.size(), reads.size() + 1);

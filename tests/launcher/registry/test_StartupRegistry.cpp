@@ -136,15 +136,17 @@ TEST_F(StartupRegistry, APrefixWithoutTheGameKeysIsAskedAndYesWritesThem) {
 
 namespace {
 
-// A Wine runner whose reg tool takes the given time: each call notes its pid and that of a
-// child it waits for, as a Wine that hangs in a child process would.
-QString slowRunner(const QTemporaryDir& dir, int seconds) {
+// A Wine runner whose reg tool takes the given time for an export and for an import: each call
+// notes its pid and that of a child it waits for, as a Wine that hangs in a child would.
+QString slowRunner(const QTemporaryDir& dir, int exportSeconds, int importSeconds) {
     const QString script = dir.filePath(QStringLiteral("slow-wine"));
     const QString pids = dir.filePath(QStringLiteral("pids"));
-    EXPECT_TRUE(writeFile(script, QStringLiteral("#!/bin/sh\necho $$ >> '%1'\nsleep %2 &\n"
+    EXPECT_TRUE(writeFile(script, QStringLiteral("#!/bin/sh\ns=%2\n[ \"$2\" = import ] && s=%3\n"
+                                                 "echo $$ >> '%1'\nsleep $s &\n"
                                                  "echo $! >> '%1'\nwait\n")
                                       .arg(pids)
-                                      .arg(seconds)
+                                      .arg(exportSeconds)
+                                      .arg(importSeconds)
                                       .toUtf8()));
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return script;
@@ -171,15 +173,18 @@ bool ended(qint64 pid) {
 // and leaves no process of the tool behind.
 TEST_F(StartupRegistry, WineToolsThatHangShareOneShortTimeLimitAndLeaveNothingBehind) {
     struct Case {
-        int seconds; // that each call of the tool takes
-        int calls;   // started within the limit
-    } cases[] = {{600, 1}, {3, 2}};
+        int exportSeconds, importSeconds; // that each call of the tool takes
+        int calls;                        // started within the limit
+        bool windowWaits;                 // for the limit, or only for the exports
+    } cases[] = {{600, 600, 1, true}, {3, 3, 2, true}, {0, 600, 3, false}};
     for (const Case& c : cases) {
+        const std::string what = std::to_string(c.exportSeconds) + " s a read, " +
+                                 std::to_string(c.importSeconds) + " s a write";
         QTemporaryDir runner;
         WinePrefix prefix;
         putText(prefix.wine, Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", "In File");
         prefix.wine.setServerCheck([](const QString&) { return true; });
-        prefix.wine.setWineProgram(slowRunner(runner, c.seconds));
+        prefix.wine.setWineProgram(slowRunner(runner, c.exportSeconds, c.importSeconds));
         const QByteArray systemBefore = readFile(prefix.system());
         services.registry = &prefix.wine;
         messages.boxes.clear();
@@ -188,18 +193,25 @@ TEST_F(StartupRegistry, WineToolsThatHangShareOneShortTimeLimitAndLeaveNothingBe
         QElapsedTimer clock;
         clock.start();
         frmBGATE& w = launcher();
+        const qint64 window = clock.elapsed();
+        // The import of Yes goes on behind the window; the registry's end waits for it.
+        prefix.wine.finishWrites();
         const qint64 ms = clock.elapsed();
-        EXPECT_GE(ms, reg::WineRegistry::kToolTimeLimitMs - 100) << c.seconds;
-        EXPECT_LT(ms, reg::WineRegistry::kToolTimeLimitMs + 1500) << c.seconds;
+        if (c.windowWaits)
+            EXPECT_GE(window, reg::WineRegistry::kToolTimeLimitMs - 100) << what;
+        else
+            EXPECT_LT(window, 2000) << what;
+        EXPECT_GE(ms, reg::WineRegistry::kToolTimeLimitMs - 100) << what;
+        EXPECT_LT(ms, reg::WineRegistry::kToolTimeLimitMs + 1500) << what;
         // As a registry that cannot be read: no name (the file's is not the server's), the
-        // question, and nothing written.
+        // question, and nothing written to the file.
         EXPECT_EQ(w.wiz2->txtServerName->text(), QString());
         EXPECT_EQ(messages.boxes.size(), 1u);
         EXPECT_EQ(w.wiz1->pos(), QPoint(140, 8)) << "start-up went on";
         EXPECT_EQ(readFile(prefix.system()), systemBefore);
 
         const QList<qint64> pids = pidsIn(runner);
-        EXPECT_EQ(pids.size(), 2 * c.calls) << c.seconds;
+        EXPECT_EQ(pids.size(), 2 * c.calls) << what;
         QDeadlineTimer deadline(3000);
         for (const qint64 pid : pids) {
             while (!ended(pid) && !deadline.hasExpired())
