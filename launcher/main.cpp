@@ -15,6 +15,7 @@
 #include <QIcon>
 
 #include <memory>
+#include <optional>
 
 namespace {
 // BGATE_UNATTENDED=yes|no runs without showing message boxes (for scripts and tests of the
@@ -44,14 +45,19 @@ int main(int argc, char** argv) {
     // The game is virtualized under user account control: see its machine keys as it does.
     reg::Win32Registry win32;
     reg::VirtualStoreRegistry registry(win32, reg::gameVirtualStore());
-#else
-    // The game runs under Wine: its registry is the Wine prefix's.
-    reg::WineRegistry registry(LauncherSettings::winePrefix());
-    // While the game runs, its wineserver takes registry writes from the same Wine build.
-    if (const QString runner = LauncherSettings::gameRunner(); !runner.isEmpty())
-        registry.setWineProgram(runner);
-#endif
     services.registry = &registry;
+#else
+    // The game runs under Wine: its registry is the Wine prefix's. A prefix setting that Wine
+    // would refuse has no registry to check.
+    std::optional<reg::WineRegistry> registry;
+    if (const QString prefix = LauncherSettings::winePrefix(); !prefix.isEmpty()) {
+        registry.emplace(prefix);
+        // While the game runs, its wineserver takes registry writes from the same Wine build.
+        if (const QString runner = LauncherSettings::gameRunner(); !runner.isEmpty())
+            registry->setWineProgram(runner);
+        services.registry = &*registry;
+    }
+#endif
 
     frmBGATE window(services);
     if (!window.Form_Load())

@@ -1,5 +1,6 @@
 // The search for the game in a full-size Wine prefix: a fresh prefix made by wineboot, with the
-// game where players put it, deeper in the user's folders, and nowhere (the whole bounded search).
+// game where players put it, deeper in the user's folders, and nowhere (the whole bounded search);
+// then nowhere again in a prefix that holds a large install, 4,200 folders of 150 files each.
 #include "launch/GameLocation.h"
 #include "support/WinePrograms.h"
 
@@ -54,6 +55,37 @@ void Search(benchmark::State& state, const QString& relative) {
     }
 }
 
+// 70 folders of 60 folders of 150 files below drive_c/Library: 4,200 folders holding 630,000
+// files, more than the search reads. Made once, by the first run that needs it.
+bool makeLargeInstall() {
+    static const bool made = [] {
+        const QString library = prefix + QStringLiteral("/drive_c/Library");
+        for (int outer = 0; outer < 70; ++outer) {
+            for (int inner = 0; inner < 60; ++inner) {
+                const QString folder =
+                    library + QStringLiteral("/set%1/part%2").arg(outer).arg(inner);
+                if (!QDir().mkpath(folder))
+                    return false;
+                for (int file = 0; file < 150; ++file) {
+                    QFile f(folder + QStringLiteral("/data%1.bin").arg(file));
+                    if (!f.open(QIODevice::WriteOnly))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }();
+    return made;
+}
+
+void SearchLargeInstall(benchmark::State& state) {
+    if (!makeLargeInstall()) {
+        state.SkipWithError("the large install could not be made");
+        return;
+    }
+    Search(state, QString());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +122,9 @@ int main(int argc, char** argv) {
                                      QStringLiteral("/Desktop/Jazz2/Jazz2.exe"))
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("GameSearch/nowhere", Search, QString())
+        ->Unit(benchmark::kMillisecond);
+    // Last, since the files it adds stay in the prefix.
+    benchmark::RegisterBenchmark("GameSearch/nowhere/4200-folders-630000-files", SearchLargeInstall)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

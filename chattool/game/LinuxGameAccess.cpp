@@ -139,13 +139,20 @@ private:
 std::string openFailureReason(pid_t pid, int error) {
     std::string reason = "cannot open /proc/" + std::to_string(pid) +
                          "/mem of the game for reading and writing: " + std::strerror(error);
+    if (error != EPERM && error != EACCES) {
+        return reason;
+    }
     std::string scope;
-    if ((error == EPERM || error == EACCES) &&
-        readSmallFile("/proc/sys/kernel/yama/ptrace_scope", scope) && !scope.empty() &&
+    if (readSmallFile("/proc/sys/kernel/yama/ptrace_scope", scope) && !scope.empty() &&
         scope[0] != '0') {
         reason += " (kernel.yama.ptrace_scope is " + std::string(1, scope[0]) +
-                  ", which keeps other programs out of the game's memory; see the README)";
+                  ", which keeps other programs out of the game's memory)";
     }
+    // Wine lets its own server reach the game's memory, so the Windows tool needs no right
+    // that this one lacks.
+    reason += ". The way that needs no change to the system: start the Windows chat tool, "
+              "glimmerchat.exe from the Windows zip, with Wine in the game's prefix, as in "
+              "WINEPREFIX=/path/to/the/prefix wine glimmerchat.exe (see the README)";
     return reason;
 }
 

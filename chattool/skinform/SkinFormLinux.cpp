@@ -1,11 +1,14 @@
 // libSkinForm.so: the mask is read with QImage, so every bitmap Qt reads is a mask.
 #include "skinform/MaskRule.h"
+#include "skinform/RegularFile.h"
 #include "skinform/SkinForm.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <new>
 
 struct SkinFormRegion {
@@ -18,7 +21,14 @@ extern "C" SkinFormRegion* TransparentForm(const char* maskPath) {
     if (!maskPath) {
         return nullptr;
     }
-    QImageReader reader(QFile::decodeName(maskPath));
+    // Read whole first: Qt's reader would open a FIFO or a device and wait on it.
+    QByteArray bytes;
+    if (!glimmer::skinform::readRegularFile(maskPath, glimmer::skinform::kMaxPictureFileBytes,
+                                            bytes)) {
+        return nullptr;
+    }
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > glimmer::skinform::kMaxMaskSide ||
                            size.height() > glimmer::skinform::kMaxMaskSide)) {
@@ -28,12 +38,17 @@ extern "C" SkinFormRegion* TransparentForm(const char* maskPath) {
     if (image.isNull()) {
         return nullptr;
     }
-    image = image.convertToFormat(QImage::Format_RGB32);
-    auto rects =
-        glimmer::skinform::maskRects(image.width(), image.height(), [&image](int x, int y) {
-            return static_cast<std::uint32_t>(
-                reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
-        });
+    const int width = image.width(), height = image.height();
+    // Only the corner that the window covers is converted; maskRects looks at no more.
+    const QImage corner = image
+                              .copy(0, 0, std::min(width, glimmer::skinform::kWindowWidth),
+                                    std::min(height, glimmer::skinform::kWindowHeight))
+                              .convertToFormat(QImage::Format_RGB32);
+    image = QImage();
+    auto rects = glimmer::skinform::maskRects(width, height, [&corner](int x, int y) {
+        return static_cast<std::uint32_t>(
+            reinterpret_cast<const QRgb*>(corner.constScanLine(y))[x]);
+    });
     if (rects.empty()) {
         return nullptr; // nothing inside: the window keeps its rectangle rather than vanish
     }

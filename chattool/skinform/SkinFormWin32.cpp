@@ -1,11 +1,13 @@
 // SkinForm.dll: the mask is loaded with LoadImageA, so it is a Windows bitmap file.
 #include "skinform/MaskRule.h"
+#include "skinform/RegularFile.h"
 #include "skinform/SkinForm.h"
 
 #include <vector>
 
 extern "C" SKINFORM_API HRGN WINAPI TransparentForm(const char* maskPath) {
-    if (!maskPath) {
+    if (!glimmer::skinform::isRegularFileWithin(maskPath,
+                                                glimmer::skinform::kMaxPictureFileBytes)) {
         return nullptr;
     }
     const HBITMAP bitmap = static_cast<HBITMAP>(
@@ -20,20 +22,26 @@ extern "C" SKINFORM_API HRGN WINAPI TransparentForm(const char* maskPath) {
     HRGN region = nullptr;
     if (width > 0 && height > 0 && width <= glimmer::skinform::kMaxMaskSide &&
         height <= glimmer::skinform::kMaxMaskSide) {
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+        // Only the top rows that the window covers are fetched, bottom-up as GetDIBits
+        // counts its scan lines: buffer row 0 is mask row rows - 1.
+        const int rows =
+            height < glimmer::skinform::kWindowHeight ? height : glimmer::skinform::kWindowHeight;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * rows);
         BITMAPINFO request{};
         request.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         request.bmiHeader.biWidth = width;
-        request.bmiHeader.biHeight = -height; // top row first
+        request.bmiHeader.biHeight = height;
         request.bmiHeader.biPlanes = 1;
         request.bmiHeader.biBitCount = 32;
         request.bmiHeader.biCompression = BI_RGB;
         const HDC dc = GetDC(nullptr);
-        const int rows = GetDIBits(dc, bitmap, 0, height, pixels.data(), &request, DIB_RGB_COLORS);
+        const int got = GetDIBits(dc, bitmap, static_cast<UINT>(height - rows),
+                                  static_cast<UINT>(rows), pixels.data(), &request, DIB_RGB_COLORS);
         ReleaseDC(nullptr, dc);
-        if (rows == height) {
-            const auto rects = glimmer::skinform::maskRects(
-                width, height, [&](int x, int y) { return pixels[std::size_t(y) * width + x]; });
+        if (got == rows) {
+            const auto rects = glimmer::skinform::maskRects(width, height, [&](int x, int y) {
+                return pixels[std::size_t(rows - 1 - y) * width + x];
+            });
             if (!rects.empty()) {
                 std::vector<char> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
                 auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
@@ -41,7 +49,8 @@ extern "C" SKINFORM_API HRGN WINAPI TransparentForm(const char* maskPath) {
                 header->iType = RDH_RECTANGLES;
                 header->nCount = static_cast<DWORD>(rects.size());
                 header->nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
-                header->rcBound = RECT{0, 0, width, height};
+                header->rcBound =
+                    RECT{0, 0, glimmer::skinform::kWindowWidth, glimmer::skinform::kWindowHeight};
                 auto* out = reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER));
                 for (std::size_t i = 0; i < rects.size(); ++i) {
                     const auto& r = rects[i];

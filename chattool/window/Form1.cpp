@@ -2,6 +2,7 @@
 
 #include "accent/AccentText.h"
 #include "game/ChatLine.h"
+#include "skinform/MaskRule.h"
 #include "text/CodePage.h"
 #include "window/MainProg.h"
 #include "window/Shape.h"
@@ -21,6 +22,9 @@
 #include <iostream>
 
 namespace glimmer {
+
+// The SkinForm library cuts a mask to the window, so it must know the window's size.
+static_assert(Form1::kWidth == skinform::kWindowWidth && Form1::kHeight == skinform::kWindowHeight);
 
 namespace {
 
@@ -106,7 +110,7 @@ std::optional<QString> Form1::Form_Load() {
     const QDir directory(m_toolDirectory);
     const QString maskPath = directory.absoluteFilePath(QStringLiteral("mainmask.bmp"));
     if (FileExists(maskPath)) {
-        const MaskRegion mask = regionFromMask(m_toolDirectory, maskPath);
+        const MaskRegion mask = regionFromMask(m_toolDirectory, maskPath, rect());
         if (!mask.loaded) {
             return mask.error;
         }
@@ -116,9 +120,10 @@ std::optional<QString> Form1::Form_Load() {
     }
 
     const QString skinPath = directory.absoluteFilePath(QStringLiteral("skin.bmp"));
-    if (FileExists(skinPath)) {
+    // Read here rather than by the picture loader, which would wait on a FIFO.
+    if (const auto bytes = FileExists(skinPath) ? readPictureFile(skinPath) : std::nullopt) {
         QPixmap skin;
-        if (!skin.load(skinPath)) {
+        if (!skin.loadFromData(*bytes)) {
             return QStringLiteral("The skin file %1 is not a picture that Glimmer Chat can load.")
                 .arg(QDir::toNativeSeparators(skinPath));
         }

@@ -16,7 +16,8 @@ QString skinFormLibraryName() {
 #endif
 }
 
-MaskRegion regionFromMask(const QString& toolDirectory, const QString& maskPath) {
+MaskRegion regionFromMask(const QString& toolDirectory, const QString& maskPath,
+                          const QRect& window) {
     MaskRegion result;
     const QString libraryPath = QDir(toolDirectory).absoluteFilePath(skinFormLibraryName());
     QLibrary library(libraryPath);
@@ -44,7 +45,15 @@ MaskRegion regionFromMask(const QString& toolDirectory, const QString& maskPath)
     const HRGN handle =
         transparentForm(QDir::toNativeSeparators(maskPath).toLocal8Bit().constData());
     if (handle) {
-        result.region = QRegion::fromHRGN(handle);
+        // Cut before Qt copies it: only the window's own rectangles go on to the platform.
+        const HRGN bounds =
+            CreateRectRgn(window.left(), window.top(), window.right() + 1, window.bottom() + 1);
+        if (bounds && CombineRgn(handle, handle, bounds, RGN_AND) != ERROR) {
+            result.region = QRegion::fromHRGN(handle);
+        }
+        if (bounds) {
+            DeleteObject(bounds);
+        }
         DeleteObject(handle);
     }
 #else
@@ -62,9 +71,12 @@ MaskRegion regionFromMask(const QString& toolDirectory, const QString& maskPath)
         const SkinFormRect* rects = nullptr;
         const int32_t count = regionRects(handle, &rects);
         QList<QRect> list;
-        list.reserve(count);
         for (int32_t i = 0; rects && i < count; ++i) {
-            list.append(QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height));
+            const QRect cut =
+                QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height) & window;
+            if (!cut.isEmpty()) {
+                list.append(cut);
+            }
         }
         freeRegion(handle);
         result.region.setRects(list.constData(), static_cast<int>(list.size()));

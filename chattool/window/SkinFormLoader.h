@@ -15,7 +15,9 @@ struct MaskRegion {
 QString skinFormLibraryName();
 
 // Loads the library by its full path in toolDirectory (never from the search path or the
-// current folder) and turns the region it makes from maskPath into a QRegion.
-MaskRegion regionFromMask(const QString& toolDirectory, const QString& maskPath);
+// current folder) and turns the region it makes from maskPath into a QRegion, cut to the
+// window's rectangle whatever the library returns.
+MaskRegion regionFromMask(const QString& toolDirectory, const QString& maskPath,
+                          const QRect& window);
 
 } // namespace glimmer

@@ -1,6 +1,9 @@
-// Any bytes as mainmask.bmp: TransparentForm gives a region inside the picture or none. Half
-// of the inputs are raw files; the other half are well-formed bitmaps whose size and pixels
-// come from the input, since Qt's reader itself is not instrumented to steer the fuzzer.
+// Any bytes as mainmask.bmp: TransparentForm gives a region inside both the picture and the
+// 137 x 64 window, or none. Half of the inputs are raw files (the seeds in corpus/ are real
+// masks, large and damaged ones among them); the other half are well-formed bitmaps, some
+// larger than the window, whose size and pixels come from the input, since Qt's reader
+// itself is not instrumented to steer the fuzzer.
+#include "skinform/MaskRule.h"
 #include "skinform/SkinForm.h"
 
 #include <QFile>
@@ -19,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray bytes;
     int width = 0, height = 0;
     if (size >= 3 && (data[0] & 1)) {
-        width = data[1] % 48 + 1;
-        height = data[2] % 48 + 1;
+        width = data[1] % 200 + 1;
+        height = data[2] % 100 + 1;
         const int rowSize = (width * 3 + 3) / 4 * 4;
         const auto u32 = [&](std::uint32_t v) {
             for (int i = 0; i < 4; ++i) {
@@ -57,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int32_t count = SkinFormRegionRects(region, &rects);
         for (int32_t i = 0; i < count; ++i) {
             const bool outside =
-                width > 0 && (rects[i].x + rects[i].width > width || rects[i].y >= height);
+                (width > 0 && (rects[i].x + rects[i].width > width || rects[i].y >= height)) ||
+                rects[i].x + rects[i].width > glimmer::skinform::kWindowWidth ||
+                rects[i].y >= glimmer::skinform::kWindowHeight;
             if (rects[i].x < 0 || rects[i].y < 0 || rects[i].width <= 0 || rects[i].height != 1 ||
                 outside) {
                 __builtin_trap();

@@ -20,14 +20,9 @@ QString gameExecutablePath() {
         return file;
 #ifndef Q_OS_WIN
     if (!LauncherSettings::gameDirectorySet()) {
-        // The search runs when the game is first needed, and its find is kept for the run.
-        static QString foundPrefix, found;
-        const QString prefix = LauncherSettings::winePrefix();
-        if (prefix != foundPrefix || !QFileInfo(found).isFile()) {
-            foundPrefix = prefix;
-            found = findGameInPrefix(prefix);
-        }
-        if (!found.isEmpty())
+        // The search runs when the game is first needed; its outcome is kept for the run.
+        static RememberedGameSearch search;
+        if (const QString found = search.find(LauncherSettings::winePrefix()); !found.isEmpty())
             return found;
     }
 #endif
@@ -53,6 +48,10 @@ bool ProcessGameStarter::start(const QString& program, const QString& argumentTe
         return process.startDetached();
     }
 #else
+    const QString prefix = LauncherSettings::winePrefix();
+    // Wine refuses such a prefix and the game would never come up: that is a failed start.
+    if (prefix.isEmpty())
+        return false;
     const QString runner = LauncherSettings::gameRunner();
 #endif
     if (runner.isEmpty()) {
@@ -70,7 +69,7 @@ bool ProcessGameStarter::start(const QString& program, const QString& argumentTe
     // The game runs in the prefix whose registry the launcher fixed and where it found the game,
     // not in whatever prefix the launcher's own environment names.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("WINEPREFIX"), LauncherSettings::winePrefix());
+    environment.insert(QStringLiteral("WINEPREFIX"), prefix);
     process.setProcessEnvironment(environment);
 #endif
     process.setWorkingDirectory(QFileInfo(program).absolutePath());

@@ -56,8 +56,8 @@ public:
     // that fails at the end is passed over as a failed write is.
     virtual void beginWrites() {}
     virtual void endWrites() {}
-    // Whether there is a registry at all: a Wine prefix that was never made holds no game
-    // whose entries could be fixed.
+    // Whether there is a registry at all: a Wine prefix that was never made (no folder, or one
+    // without registry files) holds no game whose entries could be fixed.
     virtual bool exists() const { return true; }
 };
 

@@ -180,7 +180,10 @@ bool WineRegistry::snapshot(Root root, const QString& path, WineRegFile& file) {
 }
 
 bool WineRegistry::exists() const {
-    return QFileInfo(m_prefix).isDir();
+    // Wine writes both files when it makes a prefix: a folder holding neither was never made
+    // into one, whatever its name.
+    return m_prefix.startsWith(u'/') && (QFileInfo(filePath(Root::LocalMachine)).isFile() ||
+                                         QFileInfo(filePath(Root::CurrentUser)).isFile());
 }
 
 Key WineRegistry::openKey(Root root, const std::string& path, std::uint32_t rights) {

@@ -7,7 +7,20 @@
 
 namespace {
 QString read(const char* key, const QString& fallback) {
-    return SettingsStore().value(QStringLiteral("Settings"), QLatin1String(key)).value_or(fallback);
+    return SettingsStore::shared()
+        .value(QStringLiteral("Settings"), QLatin1String(key))
+        .value_or(fallback);
+}
+
+// The setting (empty: none) before the environment's WINEPREFIX before ~/.wine.
+QString winePrefixFrom(const QString& setting, const QString& environment, const QString& home) {
+    QString prefix = !setting.isEmpty()       ? setting
+                     : !environment.isEmpty() ? environment
+                                              : QStringLiteral("~/.wine");
+    if (prefix == u'~' || prefix.startsWith(QStringLiteral("~/")))
+        prefix = home + prefix.mid(1);
+    // Wine itself refuses a prefix that is not an absolute path.
+    return prefix.startsWith(u'/') ? prefix : QString();
 }
 } // namespace
 
@@ -44,9 +57,7 @@ QString gameRunner() {
 #endif
 }
 QString winePrefix() {
-    QString fallback = qEnvironmentVariable("WINEPREFIX");
-    if (fallback.isEmpty())
-        fallback = QDir::homePath() + QStringLiteral("/.wine");
-    return read("WinePrefix", fallback);
+    return winePrefixFrom(read("WinePrefix", QString()), qEnvironmentVariable("WINEPREFIX"),
+                          QDir::homePath());
 }
 } // namespace LauncherSettings

@@ -16,5 +16,8 @@ QString gameDirectory();
 // Whether the store names a GameDirectory (an empty one counts as none).
 bool gameDirectorySet();
 QString gameRunner();
+// The Wine prefix the game lives in (Linux): WinePrefix, else $WINEPREFIX, else ~/.wine. An
+// empty value counts as none and a leading "~" is the home folder. Empty when the value that
+// counts is not an absolute path, which Wine would refuse.
 QString winePrefix();
 } // namespace LauncherSettings

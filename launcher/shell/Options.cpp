@@ -2,8 +2,9 @@
 
 #include "settings/SettingsStore.h"
 
-#include <QFile>
 #include <QRegularExpression>
+
+#include <cstdio>
 
 namespace {
 std::optional<int> wholeNumber(const QString& text) {
@@ -51,7 +52,7 @@ QString difficultyText(int button) {
 }
 
 Values read(const QString& serverName) {
-    const SettingsStore store;
+    const SettingsStore& store = SettingsStore::shared();
     const auto read = [&](const char* key, const QString& fallback) {
         return store.value(QStringLiteral("Options"), QLatin1String(key)).value_or(fallback);
     };
@@ -69,23 +70,24 @@ Values read(const QString& serverName) {
 }
 
 void write(const Values& values) {
-    SettingsStore store;
-    if (store.malformed()) {
-        const QString kept = store.fileName() + QStringLiteral(".malformed");
-        QFile::remove(kept);
-        QFile::copy(store.fileName(), kept);
-    }
-    store.write(QStringLiteral("Options"),
-                {
-                    {QStringLiteral("TSF"), values.tsf},
-                    {QStringLiteral("Exit"), values.exit},
-                    {QStringLiteral("MaxPlayers"), values.maxPlayers},
-                    {QStringLiteral("LocalPlayers"), values.localPlayers},
-                    {QStringLiteral("Public"), values.publicList},
-                    {QStringLiteral("ServerName"), values.serverName},
-                    {QStringLiteral("WhichServer"), values.whichServer},
-                    {QStringLiteral("Coop"), values.coop},
-                    {QStringLiteral("Spy"), values.spy},
-                });
+    QString error;
+    const bool saved =
+        SettingsStore::shared().write(QStringLiteral("Options"),
+                                      {
+                                          {QStringLiteral("TSF"), values.tsf},
+                                          {QStringLiteral("Exit"), values.exit},
+                                          {QStringLiteral("MaxPlayers"), values.maxPlayers},
+                                          {QStringLiteral("LocalPlayers"), values.localPlayers},
+                                          {QStringLiteral("Public"), values.publicList},
+                                          {QStringLiteral("ServerName"), values.serverName},
+                                          {QStringLiteral("WhichServer"), values.whichServer},
+                                          {QStringLiteral("Coop"), values.coop},
+                                          {QStringLiteral("Spy"), values.spy},
+                                      },
+                                      &error);
+    // Nothing is shown at shutdown; the reason goes where a player who looks can find it.
+    if (!saved)
+        std::fprintf(stderr, "bgate: the options were not saved: %s\n",
+                     error.toLocal8Bit().constData());
 }
 } // namespace Options

@@ -35,7 +35,7 @@ struct Values {
 // Reads every option on its own, so that a line of the store that cannot be read costs only
 // itself; a missing or unreadable one has its default, and the server name `serverName`.
 Values read(const QString& serverName);
-// Writes all nine, keeping every other line of the store. A malformed store's whole file is
-// first copied beside it, to "<file>.malformed", since the write drops its unreadable lines.
+// Writes all nine, keeping every other byte of the store; a store that could not be read is
+// left as it is, and standard error says why the options were not saved.
 void write(const Values& values);
 } // namespace Options

@@ -29,7 +29,9 @@ DriveMap DriveMap::forThisSystem(const QString& winePrefix) {
     }
     return map;
 #else
-    return fromDosDevices(winePrefix + QStringLiteral("/dosdevices"));
+    // Without a prefix Wine could use there is no dosdevices folder to look in.
+    return fromDosDevices(winePrefix.isEmpty() ? QString()
+                                               : winePrefix + QStringLiteral("/dosdevices"));
 #endif
 }
 
@@ -37,8 +39,12 @@ DriveMap DriveMap::fromDosDevices(const QString& dosDevices) {
     DriveMap map;
     const QDir dir(dosDevices);
     // System takes in links whose target is missing: those are drives that are not ready.
-    const QFileInfoList entries = dir.entryInfoList(
-        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    // An empty path would name the current folder: it names no dosdevices.
+    const QFileInfoList entries = dosDevices.isEmpty()
+                                      ? QFileInfoList()
+                                      : dir.entryInfoList(QDir::AllEntries | QDir::System |
+                                                              QDir::Hidden | QDir::NoDotAndDotDot,
+                                                          QDir::Name);
     for (const QFileInfo& info : entries) {
         const QString name = info.fileName().toLower();
         if (!isDriveName(name))
@@ -47,7 +53,7 @@ DriveMap DriveMap::fromDosDevices(const QString& dosDevices) {
         const QString label = canonical.isEmpty() ? info.symLinkTarget() : canonical;
         map.m_drives.append(Drive{name, info.absoluteFilePath(), label});
     }
-    if (map.m_drives.isEmpty() && !dir.exists())
+    if (map.m_drives.isEmpty() && (dosDevices.isEmpty() || !dir.exists()))
         map.m_drives.append(Drive{QStringLiteral("z:"), QStringLiteral("/"), QStringLiteral("/")});
     return map;
 }

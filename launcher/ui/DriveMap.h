@@ -14,9 +14,11 @@ public:
         QString label; // what the drive list shows after the name
     };
 
-    // The drives of this system, or of the Wine prefix on systems without drive letters.
+    // The drives of this system, or of the Wine prefix on systems without drive letters (an
+    // empty prefix has Wine's default drive only).
     static DriveMap forThisSystem(const QString& winePrefix);
-    // The drives of a Wine prefix's dosdevices folder; without one, Wine's default z: = "/".
+    // The drives of a Wine prefix's dosdevices folder; without one (or with an empty path),
+    // Wine's default z: = "/".
     static DriveMap fromDosDevices(const QString& dosDevices);
 
     const QList<Drive>& drives() const { return m_drives; }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # glimmerchat.exe whole, under Wine, beside the 32-bit fake game Jazz2.exe: unpacked into the
 # game's folder, switched on with a real click, it accents the line the player types in the
-# game; with mainmask.bmp beside it the window takes the mask's shape through SkinForm.dll; and
-# when the game ends it says "Window not found!" and ends.
+# game; with mainmask.bmp beside it the window takes the mask's shape through SkinForm.dll;
+# when the game ends it says "Window not found!" and ends; and a FIFO and a link to /dev/zero
+# as its two pictures hold up nothing.
 # Usage: glimmerchat_program.sh BUILD_DIR FAKE_GAME32 WORK_DIR
 if [ -z "${BGATE_PROGRAM_DISPLAY:-}" ]; then
     BGATE_PROGRAM_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
@@ -71,4 +72,21 @@ sleep 1
 shot glimmer-window-not-found
 keys "$box" Return
 wait_for 20 bash -c "! kill -0 $tool_pid 2>/dev/null" || fail "the tool did not end"
+# Files beside the tool that cannot be read count as absent and hold nothing up: a FIFO as the
+# mask and a link to /dev/zero as the skin. With the game gone, the tool comes at once to its
+# first tick and says "Window not found!", its window left rectangular.
+rm -f "$game/mainmask.bmp" "$game/skin.bmp"
+mkfifo "$game/mainmask.bmp"
+ln -s /dev/zero "$game/skin.bmp"
+wine "$game/glimmerchat.exe" >"$work/glimmerchat-unreadable.out" 2>&1 &
+tool_pid=$!
+box=$(window_named "Glimmer Chat") ||
+    fail "with a FIFO as mainmask.bmp and /dev/zero as skin.bmp the tool did not come up"
+tool=$(window_named Glimmer) || fail "no Glimmer window beside the unreadable files"
+xwininfo -shape -id "$tool" >"$work/shape-unreadable.txt" 2>&1
+grep -q "No window shape defined" "$work/shape-unreadable.txt" ||
+    fail "the window is not rectangular: $(grep -i "shape" "$work/shape-unreadable.txt")"
+keys "$box" Return
+wait_for 20 bash -c "! kill -0 $tool_pid 2>/dev/null" || fail "the tool did not end"
+
 echo "glimmerchat.exe passed; screenshots in $work"

@@ -202,6 +202,9 @@ TEST_F(GameAccessTest, AGameWhoseMemoryIsGuardedGivesNoHandleAndTheReason) {
     EXPECT_EQ(opening.status, Status::NoHandle);
     EXPECT_FALSE(opening.process);
     EXPECT_NE(opening.reason.find("/mem"), std::string::npos) << opening.reason;
+    // For a lack of rights it names the way that needs none: the Windows tool under Wine.
+    EXPECT_NE(opening.reason.find("wine glimmerchat.exe"), std::string::npos) << opening.reason;
+    EXPECT_NE(opening.reason.find("WINEPREFIX="), std::string::npos) << opening.reason;
 }
 
 TEST_F(GameAccessTest, AGameWithoutTheChatLineReadsEmptyAndTakesNoWrite) {

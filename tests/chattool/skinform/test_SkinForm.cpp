@@ -1,11 +1,16 @@
 // The SkinForm library as the tool loads it: by full path, TransparentForm of a mask file.
 // Runs natively against libSkinForm.so and under Wine against SkinForm.dll.
 #include "chattool/support/Bitmap.h"
+#include "chattool/support/HangGuard.h"
+#ifndef _WIN32
+#include "chattool/support/UnreadableFiles.h"
+#endif
 #include "skinform/MaskRule.h"
 #include "skinform/SkinForm.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -177,5 +182,82 @@ TEST_F(SkinFormTest, MasksLargerThanTheLimitGiveNoRegion) {
     writeBitmap(path("big.bmp"), side, 1, [](int x, int) { return x ? 0u : 0xFFFFFFu; });
     EXPECT_FALSE(inside(path("big.bmp"), 0, 0));
 }
+
+// Only the corner that the 137 x 64 window covers becomes region, however large the mask:
+// a one-bit checkerboard of a side the README allows made millions of rectangles.
+TEST_F(SkinFormTest, ALargeMaskIsCutToTheWindow) {
+    const int sizes[][2] = {{2048, 2048}, {4096, 4096}, {300, 20}, {90, 4096}};
+    for (const auto& size : sizes) {
+        const int width = size[0], height = size[1];
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        // The top-left pixel is white, so white is outside and every black pixel inside.
+        writeFile(path("checkers.bmp"),
+                  oneBitBitmapBytes(width, height, [](int x, int y) { return (x + y) % 2 == 0; }));
+        Pixels expected;
+        for (int y = 0; y < std::min(height, glimmer::skinform::kWindowHeight); ++y) {
+            for (int x = 0; x < std::min(width, glimmer::skinform::kWindowWidth); ++x) {
+                if ((x + y) % 2) {
+                    expected.insert({x, y});
+                }
+            }
+        }
+        std::optional<Pixels> got;
+        {
+            HangGuard limit("a " + std::to_string(width) + " x " + std::to_string(height) +
+                            " checkerboard mask");
+            got = inside(path("checkers.bmp"), glimmer::skinform::kWindowWidth + 2,
+                         glimmer::skinform::kWindowHeight + 2);
+        }
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, expected);
+    }
+}
+
+// The largest mask the README allows, 4096 x 4096 at 32 bits, is within the size limit.
+TEST_F(SkinFormTest, AMaskOfTheLargestSizeAtThirtyTwoBitsIsRead) {
+    const int side = glimmer::skinform::kMaxMaskSide;
+    std::vector<char> bytes(54 + std::size_t(side) * side * 4, 0); // all black
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, side);
+    put32(22, side);
+    put32(26, 1 | (32 << 16));
+    put32(34, static_cast<std::uint32_t>(bytes.size() - 54));
+    // The top row comes last; its first pixel is white, the colour outside.
+    put32(54 + std::size_t(side - 1) * side * 4, 0xFFFFFF);
+    writeFile(path("largest.bmp"), bytes);
+    bytes = {};
+    Pixels expected;
+    for (int y = 0; y < glimmer::skinform::kWindowHeight; ++y) {
+        for (int x = y ? 0 : 1; x < glimmer::skinform::kWindowWidth; ++x) {
+            expected.insert({x, y});
+        }
+    }
+    const auto got = inside(path("largest.bmp"), glimmer::skinform::kWindowWidth + 2,
+                            glimmer::skinform::kWindowHeight + 2);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, expected);
+}
+
+#ifndef _WIN32
+TEST_F(SkinFormTest, AMaskThatIsNoRegularFileOrTooLargeIsNeverReadOrWaitedOn) {
+    for (const auto& file : unreadableFiles()) {
+        SCOPED_TRACE(file.kind);
+        const std::string mask = path("unreadable.bmp");
+        std::filesystem::remove(mask);
+        ASSERT_TRUE(file.make(mask));
+        HangGuard limit(std::string("TransparentForm of ") + file.kind);
+        EXPECT_FALSE(inside(mask, 2, 2));
+    }
+}
+#endif
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// Writes small 24-bit Windows bitmap files for the mask and skin tests.
+// Writes Windows bitmap files for the mask and skin tests: 24-bit ones, and one-bit ones for
+// masks far larger than the window.
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -46,6 +47,47 @@ inline std::vector<char> bitmapBytes(int width, int height,
         for (int pad = width * 3; pad < rowSize; ++pad) {
             out.push_back(0);
         }
+    }
+    return out;
+}
+
+// A one-bit bitmap with the palette black (0) and white (1); bitAt(x, y) with y = 0 the top row.
+inline std::vector<char> oneBitBitmapBytes(int width, int height,
+                                           const std::function<bool(int, int)>& bitAt) {
+    const int rowSize = (width + 31) / 32 * 4;
+    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(rowSize) * height;
+    std::vector<char> out;
+    out.reserve(62 + pixelBytes);
+    const auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        }
+    };
+    out.push_back('B');
+    out.push_back('M');
+    u32(62 + pixelBytes);
+    u32(0);
+    u32(62);
+    u32(40);
+    u32(static_cast<std::uint32_t>(width));
+    u32(static_cast<std::uint32_t>(height));
+    u32(1 | (1 << 16)); // one plane, one bit a pixel
+    u32(0);
+    u32(pixelBytes);
+    u32(2835);
+    u32(2835);
+    u32(2);
+    u32(2);
+    u32(0x000000);
+    u32(0xFFFFFF);
+    for (int y = height - 1; y >= 0; --y) { // bottom row first
+        std::vector<unsigned char> row(static_cast<std::size_t>(rowSize), 0);
+        for (int x = 0; x < width; ++x) {
+            if (bitAt(x, y)) {
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+            }
+        }
+        out.insert(out.end(), row.begin(), row.end());
     }
     return out;
 }

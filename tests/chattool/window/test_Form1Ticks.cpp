@@ -8,11 +8,9 @@
 #include "chattool/support/WaitFor.h"
 #include "text/CodePage.h"
 #include "window/Form1.h"
-#include "window/MainProg.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -195,28 +193,28 @@ TEST(Form1Accents, EveryFormReachesTheGameAsItsWindows1252Byte) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST(WindowTimerInterval, UnderTenMillisecondsRunsAtTen) {
-    const int cases[][2] = {{0, 10}, {1, 10}, {9, 10}, {10, 10}, {11, 11}, {450, 450}};
-    for (const auto& c : cases)
-        EXPECT_EQ(glimmer::windowTimerInterval(c[0]), c[1]) << c[0];
-}
-
-TEST_F(Form1Ticks, TheReadTickRunsNoOftenerThanAWindowTimer) {
+// The player types while the tool runs on its own timers: each letter is read by a read tick
+// before the next comes, the write-backs in between put the accented letters into the game,
+// and in the end the game holds the whole word accented.
+TEST_F(Form1Ticks, ALineTypedLetterByLetterComesBackAccentedInTheGame) {
     FakeChatGame game;
     ASSERT_TRUE(game.running());
-    game.put(0, std::string("hello\0", 6));
-    EXPECT_EQ(form.Timer1->interval(), 10);
-    EXPECT_EQ(form.Effect->interval(), 450);
-    int reads = 0;
-    QObject::connect(form.Timer1, &QTimer::timeout, [&] { ++reads; });
-    QElapsedTimer clock;
+    game.put(0, std::string(1, '\0'));
     start();
-    clock.start();
-    QTest::qWait(500);
-    // A slow machine may run fewer ticks, never more.
-    EXPECT_LE(reads, clock.elapsed() / 10 + 2);
-    EXPECT_GT(reads, 0);
-    EXPECT_EQ(currentLine(), "hello");
+    select(0);
+    const std::string word = "hello";
+    for (std::size_t typed = 0; typed < word.size(); ++typed) {
+        // The letter goes after what the game holds now, accented or not, as the game does.
+        const long at = static_cast<long>(game.line().size());
+        game.put(at, word.substr(typed, 1) + std::string(1, '\0'));
+        ASSERT_TRUE(waitFor([&] { return currentLine().size() == qsizetype(at + 1); }))
+            << "the letter " << typed << " was not read; the tool holds "
+            << currentLine().toStdString();
+    }
+    ASSERT_TRUE(waitFor([&] { return isAccentedHello(fromGame(game.line())); }))
+        << "the game holds " << game.line();
+    EXPECT_EQ(currentLine(), fromGame(game.line()));
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(Form1Ticks, AWriteBackBeforeAnyReadWritesNothing) {
@@ -279,6 +277,7 @@ TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
     EXPECT_EQ(boxes.mostOpenAtOnce, 1) << "boxes stacked up";
     EXPECT_EQ(boxes.count(kWindowNotFound), 0);
     EXPECT_NE(errors.str().find("/mem"), std::string::npos) << errors.str();
+    EXPECT_NE(errors.str().find("wine glimmerchat.exe"), std::string::npos) << errors.str();
 }
 
 TEST_F(Form1Ticks, AfterTheHandleBoxTheTicksRestSoTheToolCanBeClosed) {

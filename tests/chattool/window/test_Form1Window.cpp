@@ -2,6 +2,10 @@
 // box with their overlap, the shape from a mask and the skin, checked on the screen's pixels.
 #include "chattool/support/AnsweringBoxes.h"
 #include "chattool/support/Bitmap.h"
+#include "chattool/support/HangGuard.h"
+#ifndef _WIN32
+#include "chattool/support/UnreadableFiles.h"
+#endif
 #include "chattool/support/WaitFor.h"
 #include "window/Form1.h"
 #include "window/Shape.h"
@@ -208,6 +212,15 @@ TEST_F(Form1Window, AMaskWithALibraryLackingTransparentFormEndsTheTool) {
     EXPECT_TRUE(error->contains("TransparentForm")) << error->toStdString();
 }
 
+TEST_F(Form1Window, ARegionBeyondTheWindowIsCutToIt) {
+    writeBitmap(file("mainmask.bmp"), 4, 4, [](int x, int) { return x ? 0u : 0xFFFFFFu; });
+    copyLibrary(WIDE_SKINFORM_PATH);
+    ASSERT_FALSE(load());
+    const QRect bounds = form.mask().boundingRect();
+    EXPECT_TRUE((form.mask() ^ QRegion(form.rect())).isEmpty())
+        << bounds.x() << ", " << bounds.y() << ", " << bounds.width() << " x " << bounds.height();
+}
+
 TEST_F(Form1Window, TheSkinCoversTheWindowFromItsCornerBelowTheListAndLabels) {
     writeBitmap(file("skin.bmp"), 150, 70,
                 [](int x, int y) { return x < 10 && y < 10 ? 0x0000FFu : 0xFF0000u; });
@@ -243,5 +256,83 @@ TEST_F(Form1Window, MaskAndSkinTogether) {
     EXPECT_TRUE(form.mask().contains(QPoint(6, 2)));
     EXPECT_FALSE(form.Image1->pixmap().isNull());
 }
+
+// A one-bit checkerboard mask of a side the README allows, far larger than the window: the
+// tool lives (the X server once refused the millions of rectangles and Qt ended the program),
+// and the window takes the checkerboard's top-left 137 x 64 pixels as its shape.
+class Form1LargeMask : public Form1Window, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Form1LargeMask, ShapesTheWindowFromItsCorner) {
+    const int side = GetParam();
+    // The top-left pixel is white: white is outside, black inside.
+    writeFile(file("mainmask.bmp"),
+              oneBitBitmapBytes(side, side, [](int x, int y) { return (x + y) % 2 == 0; }));
+    copyLibrary(SKINFORM_PATH);
+    {
+        HangGuard limit("loading a " + std::to_string(side) + " x " + std::to_string(side) +
+                        " mask");
+        ASSERT_FALSE(load());
+    }
+    QRegion expected;
+    for (int y = 0; y < Form1::kHeight; ++y) {
+        for (int x = 1 - y % 2; x < Form1::kWidth; x += 2) {
+            expected += QRect(x, y, 1, 1);
+        }
+    }
+    EXPECT_TRUE((form.mask() ^ expected).isEmpty());
+
+    QWidget backdrop;
+    backdrop.setWindowFlags(Qt::FramelessWindowHint);
+    backdrop.setStyleSheet("background: white");
+    backdrop.setAutoFillBackground(true);
+    backdrop.setGeometry(QRect(form.pos() - QPoint(20, 20), QSize(177, 104)));
+    backdrop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    showAndWait();
+    form.raise();
+    // Title strip and body, away from the list: the backdrop shows through at every pixel
+    // whose x + y is even, the window at the next one.
+    for (const QPoint at : {QPoint(68, 8), QPoint(40, 60), QPoint(100, 10), QPoint(3, 31)}) {
+        SCOPED_TRACE(std::to_string(at.x()) + ", " + std::to_string(at.y()));
+        EXPECT_EQ(screenSettlesAt(at, 0xFFFFFFu), 0xFFFFFFu);
+        EXPECT_EQ(screenSettlesAt(at + QPoint(1, 0), 0x000000u), 0x000000u);
+    }
+    // Still connected to the display: another round trip to the X server works.
+    QTest::qWait(50);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(QGuiApplication::primaryScreen()->grabWindow(0).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, Form1LargeMask, ::testing::Values(2048, 4096));
+
+#ifndef _WIN32
+// A FIFO, a link to /dev/zero or a file too large to be a picture, as either file, counts as
+// a file that cannot be read: the window keeps its rectangle or its black shapes, the tool
+// starts, and nothing waits. No SkinForm library lies beside the tool, so a mask that were
+// taken for present would end the tool with its error.
+TEST(Form1UnreadablePictures, CountAsAbsentAndNeverHoldTheToolUp) {
+    for (const char* name : {"mainmask.bmp", "skin.bmp"}) {
+        for (const auto& kind : unreadableFiles()) {
+            SCOPED_TRACE(std::string(name) + " is " + kind.kind);
+            QTemporaryDir directory;
+            ASSERT_TRUE(kind.make(QFile::encodeName(directory.filePath(name)).toStdString()));
+            NoGame game;
+            AnsweringBoxes boxes;
+            glimmer::RunGenerator random;
+            Form1 form(game, boxes, random, directory.path());
+            std::optional<QString> error;
+            {
+                HangGuard limit(std::string("loading with ") + name + " as " + kind.kind);
+                error = form.Form_Load();
+            }
+            form.Timer1->stop();
+            form.Effect->stop();
+            EXPECT_FALSE(error) << error->toStdString();
+            EXPECT_TRUE(form.mask().isEmpty());
+            EXPECT_TRUE(form.Image1->pixmap().isNull());
+        }
+    }
+}
+#endif
 
 } // namespace

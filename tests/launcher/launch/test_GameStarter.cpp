@@ -1,4 +1,5 @@
 // Real starts of the game through a recording runner.
+#include "support/Files.h"
 #include "support/LauncherFixture.h"
 
 #include "launch/CommandLines.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -134,6 +136,114 @@ TEST_F(RealStartTest, AFailedStartShowsTheErrorAndTheLauncherStays) {
         EXPECT_FALSE(w.wiz3->isHidden());
     }
 }
+
+#ifndef Q_OS_WIN
+// The prefix the game runs in, from the setting or the launcher's own environment, as Wine
+// takes it; one that Wine would refuse is a failed start, told as one, with nothing started.
+class PrefixStartTest : public RealStartTest {
+protected:
+    void SetUp() override {
+        RealStartTest::SetUp();
+        hadEnvironment = qEnvironmentVariableIsSet("WINEPREFIX");
+        environmentBefore = qgetenv("WINEPREFIX");
+        prefixLogPath = work.path() + "/prefixes.log";
+        qputenv("BGATE_RUNNER_PREFIX_LOG", prefixLogPath.toLocal8Bit());
+    }
+    void TearDown() override {
+        if (hadEnvironment)
+            qputenv("WINEPREFIX", environmentBefore);
+        else
+            qunsetenv("WINEPREFIX");
+        qunsetenv("BGATE_RUNNER_PREFIX_LOG");
+        RealStartTest::TearDown();
+    }
+    // Null: the store has no such key, or the environment no such variable.
+    void prefixFrom(const char* setting, const char* environment) {
+        QSettings s(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
+        if (setting)
+            s.setValue("Settings/WinePrefix", QString::fromUtf8(setting));
+        else
+            s.remove("Settings/WinePrefix");
+        if (environment)
+            qputenv("WINEPREFIX", environment);
+        else
+            qunsetenv("WINEPREFIX");
+    }
+    // Starts the game as a client, keeping the launcher open.
+    void startClient() {
+        frmBGATE& w = launcher();
+        w.optLikeToDo[1]->click();
+        w.btnNext->click();
+        w.btnNext->click();
+    }
+    QStringList prefixes() const {
+        QStringList lines = QString::fromLocal8Bit(readFile(prefixLogPath)).split('\n');
+        lines.removeLast(); // after the last line's end
+        return lines;
+    }
+
+    bool hadEnvironment = false;
+    QByteArray environmentBefore;
+    QString prefixLogPath;
+};
+
+TEST_F(PrefixStartTest, TheGameRunsInThePrefixAsWineWouldTakeIt) {
+    const QString home = QDir::homePath();
+    const struct {
+        const char* setting;
+        const char* environment;
+        QString prefix;
+    } cases[] = {
+        {nullptr, nullptr, home + "/.wine"},
+        {"", "", home + "/.wine"},
+        {"", "/srv/from-environment", "/srv/from-environment"},
+        {nullptr, "/srv/from-environment", "/srv/from-environment"},
+        {nullptr, "~/.wine-env", home + "/.wine-env"},
+        {"/opt/jj2/prefix", "/srv/from-environment", "/opt/jj2/prefix"},
+        {"~/.wine-jj2", nullptr, home + "/.wine-jj2"},
+        {"~", "/srv/from-environment", home},
+    };
+    size_t started = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting ? c.setting : "(no setting)") + " / " +
+                     (c.environment ? c.environment : "(no WINEPREFIX)"));
+        prefixFrom(c.setting, c.environment);
+        messages.boxes.clear();
+        startClient();
+        ASSERT_EQ(runs(++started).size(), started);
+        EXPECT_TRUE(messages.boxes.empty());
+        EXPECT_EQ(prefixes().value(int(started) - 1), c.prefix);
+    }
+}
+
+TEST_F(PrefixStartTest, APrefixThatIsNoAbsolutePathIsAFailedStart) {
+    const struct {
+        const char* setting;
+        const char* environment;
+    } cases[] = {
+        {".wine-jj2", "/srv/from-environment"},
+        {"games/prefix", nullptr},
+        {"~someone/.wine", nullptr},
+        {"C:\\users\\wine", nullptr},
+        {nullptr, "relative/prefix"},
+        {"", "~other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting ? c.setting : "(no setting)") + " / " +
+                     (c.environment ? c.environment : "(no WINEPREFIX)"));
+        prefixFrom(c.setting, c.environment);
+        messages.boxes.clear();
+        startClient();
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        EXPECT_EQ(messages.boxes[0].title, "Error!");
+        EXPECT_EQ(messages.boxes[0].icon, MessageBoxes::Icon::Critical);
+        EXPECT_FALSE(window->wiz3->isHidden()) << "the launcher stays on the connect page";
+    }
+    // The start fails before anything is started, so nothing can turn up later.
+    EXPECT_TRUE(RunnerLog(logPath).runs().empty());
+    EXPECT_FALSE(QFile::exists(prefixLogPath));
+}
+#endif
 
 TEST_F(RealStartTest, KeepOpenPressedKeepsTheLauncherAfterAClientStartAndReleasedClosesIt) {
     frmBGATE& w = launcher();

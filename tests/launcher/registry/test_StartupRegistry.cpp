@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
@@ -101,22 +102,71 @@ TEST_F(StartupRegistry, AWinePrefixWithOldEntriesIsRewrittenWithTheSettingsHosts
     EXPECT_TRUE(messages.boxes.empty());
 }
 
+// A folder that Wine never made into a prefix, missing or holding no registry file, has no game
+// to fix: start-up asks nothing and leaves the folder as it was, every time.
 TEST_F(StartupRegistry, NoWinePrefixAsksNothingAndWritesNothing) {
-    QTemporaryDir tree;
-    const QString missing = tree.filePath(QStringLiteral("never-made"));
-    reg::WineRegistry wine(missing);
-    wine.setServerCheck([](const QString&) { return false; });
-    services.registry = &wine;
-    messages.answer = MessageBoxes::Answer::Yes;
-    for (int start = 0; start < 2; ++start) {
-        frmBGATE& w = launcher();
-        EXPECT_TRUE(messages.boxes.empty());
-        EXPECT_EQ(w.wiz2->txtServerName->text(), QString());
-        EXPECT_EQ(w.wiz1->pos(), QPoint(140, 8)) << "start-up went on";
+    const struct {
+        const char* name;
+        QStringList folders; // made inside the prefix folder; none: no folder at all
+        QStringList files;
+        bool relative = false;
+    } cases[] = {
+        {"no folder", {}, {}},
+        {"an empty folder", {""}, {}},
+        {"drives but no registry", {"drive_c/windows", "dosdevices"}, {}},
+        {"other files only", {""}, {"userdef.reg", ".update-timestamp", "system.reg.bak"}},
+        {"registry names that are folders", {"system.reg", "user.reg"}, {}},
+        // A whole prefix, but named by a relative path, which Wine refuses.
+        {"a relative path", {""}, {"system.reg", "user.reg"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tree;
+        const QString folder = tree.filePath(QStringLiteral("never-made"));
+        for (const QString& sub : c.folders)
+            ASSERT_TRUE(QDir().mkpath(folder + u'/' + sub));
+        for (const QString& file : c.files)
+            ASSERT_TRUE(writeFile(folder + u'/' + file, "WINE REGISTRY Version 2\n"));
+        const auto contents = [&] {
+            QStringList all;
+            QDirIterator it(tree.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                all << it.next() + u' ' + QString::number(it.fileInfo().size());
+            all.sort();
+            return all;
+        };
+        const QStringList before = contents();
+        const QString current = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(tree.path()));
+        reg::WineRegistry wine(c.relative ? QStringLiteral("never-made") : folder);
+        wine.setServerCheck([](const QString&) { return false; });
+        services.registry = &wine;
+        messages.answer = MessageBoxes::Answer::Yes;
+        messages.boxes.clear();
+        for (int start = 0; start < 2; ++start) {
+            frmBGATE& w = launcher();
+            EXPECT_TRUE(messages.boxes.empty());
+            EXPECT_EQ(w.wiz2->txtServerName->text(), QString());
+            EXPECT_EQ(w.wiz1->pos(), QPoint(140, 8)) << "start-up went on";
+        }
+        EXPECT_EQ(contents(), before);
+        QDir::setCurrent(current);
     }
-    EXPECT_FALSE(QFileInfo::exists(missing));
-    EXPECT_EQ(QDir(tree.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList());
+}
+
+// Either registry file makes a prefix: one whose HKLM file is there is asked, and Yes fixes it.
+TEST_F(StartupRegistry, APrefixWithOnlyItsMachineFileIsAskedAndFixed) {
+    WinePrefix prefix;
+    ASSERT_TRUE(QFile::remove(prefix.user()));
+    services.registry = &prefix.wine;
+    messages.answer = MessageBoxes::Answer::Yes;
+    launcher();
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::kHolidayHareKey, "001"), kPrimary);
+    messages.boxes.clear();
+    launcher();
+    EXPECT_TRUE(messages.boxes.empty());
 }
 
 TEST_F(StartupRegistry, APrefixWithoutTheGameKeysIsAskedAndYesWritesThem) {

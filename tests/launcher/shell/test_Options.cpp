@@ -2,18 +2,25 @@
 #include "support/Files.h"
 #include "support/LauncherFixture.h"
 
-#include "settings/IniText.h"
 #include "settings/LauncherSettings.h"
 #include "settings/SettingsStore.h"
 #include "shell/Options.h"
+#include "shell/SingleInstance.h"
 #include "ui/Controls.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 TEST(OptionsMapping, ToggleStates) {
@@ -166,15 +173,16 @@ TEST_F(OptionsTest, AnUnreadableLineCostsOnlyItself) {
     frmBGATE& w = launcher();
     EXPECT_EQ(w.wiz2->txtMaxPlayers->text(), "7");
     EXPECT_TRUE(w.wiz2->optDifficulty[3]->isChecked());
-    EXPECT_FALSE(w.chkSpy->isChecked()); // under a header that cannot be read
+    EXPECT_FALSE(w.chkSpy->isChecked()); // under the header "[Settings", as the library reads it
     EXPECT_EQ(LauncherSettings::gameRunner(), "keep-me");
     w.btnCancel->click();
+    // The unreadable lines stay where they were, so that every line keeps its section, and are
+    // kept aside as well.
     const QByteArray after = readFile(storePath());
-    EXPECT_TRUE(after.contains("GameRunner=keep-me")) << after.constData();
-    EXPECT_TRUE(after.contains("MaxPlayers=7")) << after.constData();
-    EXPECT_TRUE(after.contains("Coop=2")) << after.constData();
-    EXPECT_EQ(readFile(storePath() + ".malformed"), garbage);
-    EXPECT_FALSE(SettingsStore().malformed()); // the rewritten store reads cleanly
+    EXPECT_TRUE(after.startsWith("[Options]\nMaxPlayers=7\nTSF=0\nExit=1\n")) << after.constData();
+    EXPECT_TRUE(after.endsWith(garbage.mid(garbage.indexOf("[Settings\n")))) << after.constData();
+    EXPECT_EQ(readFile(SettingsStore::unreadableCopyName(storePath())), "[Settings\njust words\n");
+    EXPECT_TRUE(SettingsStore().malformed());
 }
 
 TEST_F(OptionsTest, ShutdownLeavesTheSettingsAndCommentsAsWritten) {
@@ -184,22 +192,24 @@ TEST_F(OptionsTest, ShutdownLeavesTheSettingsAndCommentsAsWritten) {
     const QByteArray settings("; my launcher\r\n[Settings]\r\nPrimaryListServer=127.255.255.254\r\n"
                               "GameDirectory=/games/Jazz,2\r\n"
                               "# the runner\r\nGameRunner = wine , --debug\r\n"
-                              "WebSite=\"quoted, value\"\r\nWinePrefix=C:\\odd\\path\r\n\r\n");
+                              "WebSite=\"quoted, value\"\r\nWinePrefix=C:\\\\odd\\\\path\r\n\r\n");
     ASSERT_TRUE(
         writeFile(storePath(), settings + "[Options]\r\nServerName=Tom, Jerry\r\n; keep\r\n"));
     EXPECT_EQ(LauncherSettings::gameDirectory(), "/games/Jazz,2");
     EXPECT_EQ(LauncherSettings::gameRunner(), "wine , --debug");
     EXPECT_EQ(LauncherSettings::webSite(), "quoted, value");
-    EXPECT_EQ(LauncherSettings::winePrefix(), "C:\\odd\\path");
+    // Read as written, though no Wine prefix can be named so.
+    EXPECT_EQ(SettingsStore().value("Settings", "WinePrefix"), "C:\\odd\\path");
+    EXPECT_EQ(LauncherSettings::winePrefix(), QString());
     frmBGATE& w = launcher();
     EXPECT_EQ(w.wiz2->txtServerName->text(), "Tom, Jerry");
     w.wiz2->txtServerName->setText(" Tom; \"Jerry\" ");
     w.btnCancel->click();
     const QByteArray after = readFile(storePath());
     EXPECT_TRUE(after.startsWith(settings + "[Options]\r\nServerName=\" Tom; \\\"Jerry\\\" \"\r\n"
-                                            "TSF=0\r\n"))
+                                            "; keep\r\nTSF=0\r\n"))
         << after.constData();
-    EXPECT_TRUE(after.endsWith("Spy=0\r\n; keep\r\n")) << after.constData();
+    EXPECT_TRUE(after.endsWith("Spy=0\r\n")) << after.constData();
     EXPECT_EQ(stored("Options/ServerName"), " Tom; \"Jerry\" "); // the library reads it too
     EXPECT_EQ(launcher().wiz2->txtServerName->text(), " Tom; \"Jerry\" ");
 }
@@ -228,7 +238,7 @@ TEST_F(OptionsTest, MalformedStores) {
                  {"[Options]\nMaxPlayers=7\n; note\n\n[Settings]\nWebSite=x\n", false},
                  {"[Options\nMaxPlayers=7\n", true},
                  {"[Options]\njust words\n", true},
-                 {"[Options]\nName=a\x01b\n", true},
+                 {"[Options]\nName=a\x01b\n", false}, // read as the library reads it
                  {"\xEF\xBB\xBF[Options]\nMaxPlayers=7\n", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -237,48 +247,6 @@ TEST_F(OptionsTest, MalformedStores) {
     }
     ASSERT_TRUE(QFile::remove(storePath()));
     EXPECT_FALSE(SettingsStore().malformed()); // a missing store is not a malformed one
-}
-
-TEST(IniTextTest, ValuesReadAsWritten) {
-    const IniText text("\xEF\xBB\xBF[Options]\nA=1\n B = two words \nC=\"x, \\\"y\\\" \\\\\"\n"
-                       "D=a,b\nE=\nF\n[Other]\nA=2\n[Broken\nG=3\n[Options]\nH=\"\n");
-    EXPECT_EQ(text.value(u"Options", u"A"), "1");
-    EXPECT_EQ(text.value(u"Options", u"B"), "two words");
-    EXPECT_EQ(text.value(u"Options", u"C"), "x, \"y\" \\");
-    EXPECT_EQ(text.value(u"Options", u"D"), "a,b");
-    EXPECT_EQ(text.value(u"Options", u"E"), "");
-    EXPECT_EQ(text.value(u"Options", u"F"), std::nullopt);
-    EXPECT_EQ(text.value(u"Other", u"A"), "2");
-    EXPECT_EQ(text.value(u"Broken", u"G"), std::nullopt);
-    EXPECT_EQ(text.value(u"Options", u"G"), std::nullopt);
-    EXPECT_EQ(text.value(u"Options", u"H"), "\"");
-    EXPECT_TRUE(text.malformed());
-}
-
-TEST(IniTextTest, WritesChangeOnlyTheirKeys) {
-    const struct {
-        const char* before;
-        const char* after;
-    } cases[] = {
-        {"", "[Options]\nA=1\nB=x y\n"},
-        {"[Settings]\nW=a,b", "[Settings]\nW=a,b\n\n[Options]\nA=1\nB=x y\n"},
-        {"[Options]\nB=old\n\n[Settings]\nW=a,b\n", "[Options]\nB=x y\nA=1\n\n[Settings]\nW=a,b\n"},
-        {"[Options]\r\n;c\r\nA=0", "[Options]\r\n;c\r\nA=1\r\nB=x y\r\n"},
-        {"\xEF\xBB\xBF[Options]\nbad line\nA=0\n[Options]\nA=9\n",
-         "\xEF\xBB\xBF[Options]\nA=1\nB=x y\n[Options]\nA=1\n"},
-        // The unreadable first line goes, and the next line's leading mark bytes stay its own.
-        {"=x\n\xEF\xBB\xBFk=v\n", "\xEF\xBB\xBF\xEF\xBB\xBFk=v\n\n[Options]\nA=1\nB=x y\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.before);
-        EXPECT_EQ(IniText(c.before).withValues("Options", {{"A", "1"}, {"B", "x y"}}),
-                  QByteArray(c.after));
-    }
-    for (const char* value : {"", "plain", " lead", "trail ", "a,b", "a;b", "a=b", "@x", "q\"",
-                              "back\\slash", "tab\there", "line\nbreak\r", "\x01\x1f", "\\x41"}) {
-        const IniText written(IniText().withValues("S", {{"K", QString::fromUtf8(value)}}));
-        EXPECT_EQ(written.value(u"S", u"K"), QString::fromUtf8(value)) << value;
-    }
 }
 
 TEST_F(OptionsTest, StoredEditionFilterFetchesAtStartUp) {
@@ -290,3 +258,87 @@ TEST_F(OptionsTest, StoredEditionFilterFetchesAtStartUp) {
     EXPECT_EQ(w.wiz3->lstServerList[0]->count(), 0); // the fetch emptied the list
 }
 } // namespace
+
+namespace {
+// Options as the earlier builds saved them, through the settings library, come back unchanged
+// in the boxes after a start and a shutdown of this one, and the library still reads them so.
+TEST_F(OptionsTest, OptionsTheEarlierBuildsSavedSurviveAnUpgrade) {
+    for (const char* name : {"C:\\Games", "Bob \"the\" Rabbit", "@home", "@@twice", "tab\there",
+                             "Tom, Jerry", " lead; trail ", "=eq\\\"x", "Kr\xC3\xB3lik"}) {
+        SCOPED_TRACE(name);
+        QFile::remove(storePath());
+        store("Settings/PrimaryListServer", "127.255.255.254");
+        store("Settings/WebSite", "http://a.example/, b");
+        const QString text = QString::fromUtf8(name);
+        store("Options/ServerName", text);
+        store("Options/Public", "0");
+        store("Options/Exit", "0");
+        store("Options/MaxPlayers", "8");
+        store("Options/LocalPlayers", "3");
+        store("Options/Coop", "2");
+        store("Options/Spy", "1");
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            frmBGATE& w = launcher();
+            EXPECT_EQ(w.wiz2->txtServerName->text(), text);
+            EXPECT_FALSE(w.wiz2->chkList->isPressed());
+            EXPECT_FALSE(w.wiz3->chkOpen->isPressed());
+            EXPECT_EQ(w.wiz2->txtMaxPlayers->text(), "8");
+            EXPECT_EQ(w.wiz2->txtLocalPlayers->text(), "3");
+            EXPECT_TRUE(w.wiz2->optDifficulty[3]->isChecked());
+            EXPECT_TRUE(w.chkSpy->isChecked());
+            w.btnCancel->click();
+            EXPECT_EQ(stored("Options/ServerName"), text);
+        }
+        QSettings library(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
+        EXPECT_EQ(library.value("Settings/WebSite").toString(), "http://a.example/, b");
+        EXPECT_EQ(library.value("Options/Coop").toString(), "2");
+    }
+}
+} // namespace
+
+#ifndef Q_OS_WIN
+namespace {
+// The program itself, with a FIFO or a link to /dev/zero as its store: it neither waits on the
+// file nor reads it without end, and leaves it as it was.
+TEST(OptionsProgram, StartsPastAStoreThatIsNoFile) {
+    const struct {
+        const char* name;
+        bool (*make)(const QString& path);
+    } cases[] = {
+        {"fifo", [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0600) == 0; }},
+        {"link to /dev/zero",
+         [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir config;
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString store = config.filePath(QStringLiteral("BGATE/BGATE.conf"));
+        ASSERT_TRUE(QDir().mkpath(config.filePath(QStringLiteral("BGATE"))));
+        ASSERT_TRUE(c.make(store));
+        QProcess bgate;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("BGATE_UNATTENDED", "no");
+        env.insert("WINEPREFIX", config.filePath(QStringLiteral("no-prefix")));
+        bgate.setProcessEnvironment(env);
+        bgate.start(QStringLiteral(BGATE_PROGRAM), {});
+        // The guard comes after the store's first read, in the middle of start-up.
+        const QString socket = SingleInstance(runtime.path()).socketPath();
+        for (int i = 0; i < 500 && !QFile::exists(socket); ++i)
+            QTest::qWait(20);
+        EXPECT_TRUE(QFile::exists(socket));
+        EXPECT_EQ(bgate.state(), QProcess::Running);
+        bgate.terminate();
+        EXPECT_TRUE(bgate.waitForFinished(10000));
+        const QFileInfo after(store);
+        EXPECT_TRUE(after.isSymLink() || (!after.isFile() && after.exists()));
+    }
+}
+} // namespace
+#endif

@@ -156,6 +156,28 @@ TEST_F(Picker, EnterPicksEscapeCancelsAndEveryOpeningStartsAfresh) {
     EXPECT_EQ(levelFile.text(), QStringLiteral("Z:\\games\\jazz2\\Other.J2L"));
 }
 
+// A drive_c kept elsewhere behind a link is the C: drive all the same, as Wine sees it.
+TEST_F(Picker, ADriveFolderThatIsALinkIsFollowed) {
+    ASSERT_TRUE(QDir(tmp.path()).rename("prefix/drive_c", "disc"));
+    ASSERT_TRUE(QFile::link(tmp.filePath("disc"), tmp.filePath("prefix/drive_c")));
+    ASSERT_TRUE(QDir::setCurrent(tmp.filePath("disc/Games")));
+    const DriveMap m = map();
+    EXPECT_TRUE(m.isReady("c:"));
+    EXPECT_EQ(m.toWindows(tmp.filePath("disc/Games")), QStringLiteral("C:\\Games"));
+    EXPECT_EQ(QFileInfo(m.toLocal("C:\\Games")).canonicalFilePath(),
+              QFileInfo(tmp.filePath("disc/Games")).canonicalFilePath());
+
+    touch(tmp.filePath("disc/Games/inside.j2l"));
+    frmBrowse& w = open();
+    EXPECT_EQ(w.Drive1->drive(), QStringLiteral("c:"));
+    EXPECT_EQ(w.Dir1->path(), QStringLiteral("C:\\Games"));
+    EXPECT_EQ(items(w.Dir1), (QStringList{"c:\\", "Games"}));
+    EXPECT_EQ(items(w.File1), QStringList{"inside.j2l"});
+    select(w.File1, QStringLiteral("inside.j2l"));
+    QTest::mouseClick(w.btnOpen, Qt::LeftButton);
+    EXPECT_EQ(levelFile.text(), QStringLiteral("C:\\Games\\inside.j2l"));
+}
+
 TEST_F(Picker, DrivesAreThePrefixDosDevices) {
     const DriveMap m = map();
     QStringList names;
@@ -179,6 +201,14 @@ TEST_F(Picker, DrivesAreThePrefixDosDevices) {
     ASSERT_EQ(none.drives().size(), 1);
     EXPECT_EQ(none.drives().first().name, QStringLiteral("z:"));
     EXPECT_EQ(none.toWindows("/usr/share"), QStringLiteral("Z:\\usr\\share"));
+
+    // No path at all (no prefix that Wine would take) is the same, whatever folder the process
+    // is in.
+    ASSERT_TRUE(QDir::setCurrent(tmp.filePath("prefix/dosdevices")));
+    const DriveMap unnamed = DriveMap::fromDosDevices(QString());
+    ASSERT_EQ(unnamed.drives().size(), 1);
+    EXPECT_EQ(unnamed.drives().first().name, QStringLiteral("z:"));
+    EXPECT_EQ(unnamed.drives().first().path, QStringLiteral("/"));
 }
 
 } // namespace
