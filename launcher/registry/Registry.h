@@ -51,6 +51,11 @@ public:
     virtual bool setValue(Key key, const std::string& name, std::uint32_t kind, const char* data,
                           std::size_t count) = 0;
     virtual void closeKey(Key key) = 0;
+    // The writes between these two may be held back and stored at the end in one go, where
+    // each store is costly (a whole file, a process); a held write answers yes, and a store
+    // that fails at the end is passed over as a failed write is.
+    virtual void beginWrites() {}
+    virtual void endWrites() {}
     // Whether there is a registry at all: a Wine prefix that was never made (no folder, or one
     // without registry files) holds no game whose entries could be fixed.
     virtual bool exists() const { return true; }

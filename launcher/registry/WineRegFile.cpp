@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <cstring>
 #include <string_view>
 
 namespace reg {
@@ -14,9 +15,37 @@ const QByteArray kSignature = "WINE REGISTRY Version 2";
 // The letter of each control code's one-letter escape, by code; '.' where it has none.
 constexpr std::string_view kControlEscapes = ".......abtnvfr.............e....";
 
+constexpr quint64 kHashBasis = 14695981039346656037ULL;
+constexpr quint64 kHashPrime = 1099511628211ULL;
+
 qsizetype lineEnd(const QByteArray& bytes, qsizetype from) {
     const qsizetype nl = bytes.indexOf('\n', from);
     return nl < 0 ? bytes.size() : nl + 1;
+}
+
+// The end of a line's text: before its "\n" and a "\r" before that, as Wine reads lines.
+qsizetype textEnd(const QByteArray& bytes, qsizetype begin, qsizetype end) {
+    if (end > begin && bytes[end - 1] == '\n') {
+        --end;
+        if (end > begin && bytes[end - 1] == '\r')
+            --end;
+    }
+    return end;
+}
+
+// The line break that ends the text before end: "\r\n", "\n", or none at the end of the file.
+QByteArray breakBefore(const QByteArray& bytes, qsizetype begin, qsizetype end) {
+    return bytes.sliced(textEnd(bytes, begin, end), end - textEnd(bytes, begin, end));
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+qsizetype skipSpaces(QByteArrayView text, qsizetype from, qsizetype to) {
+    while (from < to && isSpace(text[from]))
+        ++from;
+    return from;
 }
 
 bool isHexDigit(char c) {
@@ -29,6 +58,94 @@ int hexValue(char c) {
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return c - 'A' + 10;
+}
+
+// A number as the C library's strtoul reads it in base 16: blanks, a sign, "0x", digits;
+// too large a number is the largest. end is set past what was read (to from when nothing).
+quint64 readNumber(QByteArrayView text, qsizetype from, qsizetype& end) {
+    qsizetype i = skipSpaces(text, from, text.size());
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        isHexDigit(text[i + 2]))
+        i += 2;
+    if (i >= text.size() || !isHexDigit(text[i])) {
+        end = from;
+        return 0;
+    }
+    quint64 value = 0;
+    bool overflow = false;
+    for (; i < text.size() && isHexDigit(text[i]); ++i) {
+        overflow = overflow || value > (~quint64(0) >> 4);
+        value = value << 4 | static_cast<quint64>(hexValue(text[i]));
+    }
+    end = i;
+    if (overflow)
+        return ~quint64(0);
+    return negative ? ~value + 1 : value;
+}
+
+// Index just past the closing delimiter of an escaped string that starts at from, or -1.
+qsizetype pastEscaped(QByteArrayView text, qsizetype from, char close) {
+    for (qsizetype i = from; i < text.size();) {
+        if (text[i] == close)
+            return i + 1;
+        i += text[i] == '\\' ? 2 : 1;
+    }
+    return -1;
+}
+
+enum class HexEnd { Done, Continued, Broken };
+
+// Hex bytes "xx,xx, ..." as Wine's loader reads them; a backslash after them continues the
+// value on the next line.
+HexEnd hexRun(QByteArrayView text, QByteArray* out) {
+    qsizetype i = 0;
+    while (i < text.size() && isHexDigit(text[i])) {
+        qsizetype end = i;
+        const quint64 byte = readNumber(text, i, end);
+        if (byte > 0xff)
+            return HexEnd::Broken;
+        if (out)
+            out->append(static_cast<char>(byte));
+        i = skipSpaces(text, end, text.size());
+        if (i < text.size() && text[i] == ',')
+            ++i;
+        i = skipSpaces(text, i, text.size());
+    }
+    if (i == text.size())
+        return HexEnd::Done;
+    return text[i] == '\\' ? HexEnd::Continued : HexEnd::Broken;
+}
+
+// The kind of a value's data from its tag, how Wine parses it ('s' string, 'd' number, 'h' hex
+// bytes), and the tag's length; none for a tag Wine does not know.
+struct DataType {
+    std::uint32_t kind;
+    char parse;
+    qsizetype length;
+};
+
+std::optional<DataType> dataType(QByteArrayView data) {
+    static const struct {
+        std::string_view tag;
+        DataType type;
+    } kTags[] = {
+        {"\"", {1, 's', 1}},        {"str:\"", {1, 's', 5}}, {"str(2):\"", {2, 's', 8}},
+        {"str(7):\"", {7, 's', 8}}, {"hex:", {3, 'h', 4}},   {"dword:", {4, 'd', 6}},
+    };
+    for (const auto& t : kTags) {
+        if (data.startsWith(QByteArrayView(t.tag.data(), static_cast<qsizetype>(t.tag.size()))))
+            return t.type;
+    }
+    if (!data.startsWith("hex("))
+        return std::nullopt;
+    qsizetype end = 4;
+    const quint64 kind = readNumber(data, 4, end);
+    if (!data.sliced(end).startsWith("):"))
+        return std::nullopt;
+    return DataType{static_cast<std::uint32_t>(kind), 'h', end + 2};
 }
 
 QByteArray utf16WithZero(const QString& text) {
@@ -58,35 +175,6 @@ std::optional<QString> quotable(const QByteArray& data) {
     return std::nullopt;
 }
 
-// Parses "xx,xx,..." hex bytes; continued lines are already joined.
-std::optional<QByteArray> hexBytes(const QByteArray& text) {
-    QByteArray data;
-    const QByteArray trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return data;
-    for (const QByteArray& piece : trimmed.split(',')) {
-        const QByteArray byte = piece.trimmed();
-        if (byte.isEmpty() || byte.size() > 2 || !isHexDigit(byte[0]) ||
-            (byte.size() == 2 && !isHexDigit(byte[1])))
-            return std::nullopt;
-        data.append(static_cast<char>(byte.toUInt(nullptr, 16)));
-    }
-    return data;
-}
-
-// The kind in "hex(N):" or "str(N):"; text starts just after the '('.
-std::optional<std::uint32_t> kindIn(const QByteArray& text, qsizetype& pos) {
-    const qsizetype close = text.indexOf("):", pos);
-    if (close < 0)
-        return std::nullopt;
-    bool ok = false;
-    const std::uint32_t kind = text.mid(pos, close - pos).toUInt(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    pos = close + 2;
-    return kind;
-}
-
 // Key and value names are matched without regard to case; most are plain ASCII.
 QString fold(const QString& text) {
     QString folded = text;
@@ -97,6 +185,40 @@ QString fold(const QString& text) {
             c = QChar(c.unicode() + 32);
     }
     return folded;
+}
+
+// A key path as Wine takes it, piece by piece, in folded letters: repeated and trailing
+// separators name nothing more, and a leading one makes it no key at all.
+std::optional<QString> canonical(const QString& path) {
+    if (path.startsWith(u'\\'))
+        return std::nullopt;
+    QString joined;
+    joined.reserve(path.size());
+    for (qsizetype i = 0; i < path.size();) {
+        if (path[i] == u'\\') {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < path.size() && path[j] != u'\\')
+            ++j;
+        if (!joined.isEmpty())
+            joined += u'\\';
+        joined += QStringView(path).sliced(i, j - i);
+        i = j;
+    }
+    return fold(joined);
+}
+
+quint64 hashStep(quint64 hash, QChar c) {
+    return (hash ^ c.unicode()) * kHashPrime;
+}
+
+quint64 hashOf(QStringView path) {
+    quint64 hash = kHashBasis;
+    for (const QChar c : path)
+        hash = hashStep(hash, c);
+    return hash ? hash : 1; // 0 marks a line that is no key
 }
 
 } // namespace
@@ -173,17 +295,38 @@ QString WineRegFile::unescape(QByteArrayView text, int& pos, char close) {
     return out;
 }
 
-bool WineRegFile::parse(const QByteArray& bytes) {
-    if (!bytes.startsWith(kSignature))
-        return false;
-    m_bytes = bytes;
-    m_win64 = false;
-    index();
-    const qsizetype headerEnd = m_sections.isEmpty() ? m_bytes.size() : m_sections.first().header;
-    for (qsizetype p = 0; p < headerEnd; p = lineEnd(m_bytes, p)) {
-        if (m_bytes.mid(p, 11) == "#arch=win64")
-            m_win64 = true;
+namespace {
+
+// Where the data of a value line (its text from the '"' or '@') begins, past the name, the
+// '=' and the blanks about it; -1 when Wine cannot read the name. Sets the name when asked.
+qsizetype dataStartOf(QByteArrayView line, QString* name) {
+    qsizetype i = 1;
+    if (line[0] == '"') {
+        if (name) {
+            int pos = 1;
+            *name = WineRegFile::unescape(line, pos, '"');
+            i = pos;
+        } else {
+            i = pastEscaped(line, 1, '"');
+        }
+        if (i < 0)
+            return -1;
+    } else if (name) {
+        name->clear();
     }
+    i = skipSpaces(line, i, line.size());
+    if (i >= line.size() || line[i] != '=')
+        return -1;
+    return skipSpaces(line, i + 1, line.size());
+}
+
+} // namespace
+
+bool WineRegFile::parse(QByteArray bytes) {
+    if (QByteArrayView(bytes).first(textEnd(bytes, 0, lineEnd(bytes, 0))) != kSignature)
+        return false;
+    m_bytes = std::move(bytes);
+    index();
     return true;
 }
 
@@ -215,73 +358,220 @@ bool WineRegFile::parseExport(const QByteArray& bytes) {
 
 void WineRegFile::index() {
     m_sections.clear();
-    for (qsizetype p = 0; p < m_bytes.size(); p = lineEnd(m_bytes, p)) {
-        if (m_bytes[p] != '[')
-            continue;
-        const qsizetype end = lineEnd(m_bytes, p);
-        const QByteArrayView line(m_bytes.constData() + p, end - p);
-        int pos = 1;
-        const QString path = unescape(line, pos, ']');
-        if (pos < 0)
-            continue; // not a key line; it stays part of the key above
-        if (!m_sections.isEmpty())
-            m_sections.last().end = p;
-        m_sections.append(Section{path, fold(path), p, p + pos - 1, end, m_bytes.size()});
+    m_keys.clear();
+    m_win64 = false;
+    const QByteArrayView all(m_bytes);
+    Hashes hashes, last;
+    for (qsizetype p = lineEnd(m_bytes, 0); p < m_bytes.size();) {
+        qsizetype end = lineEnd(m_bytes, p);
+        const qsizetype text = textEnd(m_bytes, p, end);
+        const qsizetype q = skipSpaces(all, p, text);
+        const char first = q < text ? m_bytes[q] : '\0';
+        if (first == '[') {
+            if (!m_sections.isEmpty())
+                m_sections.last().end = p;
+            m_sections.append(Section{p, end, m_bytes.size(), 0});
+            if (keyHashes(all.sliced(q + 1, text - q - 1), hashes)) {
+                noteKey(static_cast<int>(m_sections.size() - 1), hashes, last);
+                last = hashes;
+            }
+        } else if ((first == '"' || first == '@') && !m_sections.isEmpty() &&
+                   m_sections.last().hash) {
+            // The lines that a hex value goes on over are its own, whatever they look like.
+            const qsizetype data = dataStartOf(all.sliced(q, text - q), nullptr);
+            if (data >= 0)
+                end = valueLineEnd(p, q + data);
+        } else if (first == '#' && m_sections.isEmpty()) {
+            if (all.sliced(q, text - q) == "#arch=win64")
+                m_win64 = true;
+        }
+        p = end;
     }
 }
 
-int WineRegFile::findSection(const QString& path) const {
-    const QString folded = fold(path);
-    for (int i = 0; i < m_sections.size(); ++i) {
-        if (m_sections[i].folded == folded)
-            return i;
+bool WineRegFile::keyHashes(QByteArrayView header, Hashes& hashes) {
+    // Most headers are plain ASCII whose only escapes are the separators: hashed straight from
+    // the bytes. Any other goes the long way, through its text.
+    hashes.clear();
+    quint64 hash = kHashBasis;
+    bool inPiece = false, separated = false;
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        char c = header[i];
+        if (c == ']') {
+            if (inPiece || hashes.empty())
+                hashes.push_back(hash ? hash : 1);
+            return true;
+        }
+        if (static_cast<unsigned char>(c) >= 0x80 ||
+            (c == '\\' && header.sliced(i).size() > 1 && header[i + 1] != '\\'))
+            break;
+        if (c == '\\') {
+            if (i + 1 >= header.size())
+                break;
+            ++i;
+            if (!inPiece && hashes.empty())
+                return false; // a leading separator
+            if (inPiece)
+                hashes.push_back(hash ? hash : 1);
+            inPiece = false;
+            separated = true;
+            continue;
+        }
+        if (!inPiece && separated)
+            hash = hashStep(hash, u'\\');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+        hash = hashStep(hash, QChar(static_cast<char16_t>(static_cast<unsigned char>(c))));
+        inPiece = true;
     }
-    return -1;
+    int pos = 0;
+    const QString path = unescape(header, pos, ']');
+    const auto key = pos < 0 ? std::nullopt : canonical(path);
+    if (!key)
+        return false;
+    hashes = prefixHashes(*key);
+    return true;
+}
+
+WineRegFile::Hashes WineRegFile::prefixHashes(const QString& canonicalPath) {
+    Hashes hashes;
+    quint64 hash = kHashBasis;
+    for (qsizetype i = 0; i <= canonicalPath.size(); ++i) {
+        if (i == canonicalPath.size() || canonicalPath[i] == u'\\')
+            hashes.push_back(hash ? hash : 1);
+        if (i < canonicalPath.size())
+            hash = hashStep(hash, canonicalPath[i]);
+    }
+    return hashes;
+}
+
+void WineRegFile::noteKey(int section, const Hashes& hashes, const Hashes& before) {
+    // Each path above the key, and the key itself, leads to the first section at or below it;
+    // the paths that the key before shares are there already.
+    for (std::size_t d = 0; d < hashes.size(); ++d) {
+        if (d < before.size() && before[d] == hashes[d])
+            continue;
+        if (!m_keys.contains(hashes[d]))
+            m_keys.insert(hashes[d], section);
+    }
+    m_sections[section].hash = hashes.back();
+}
+
+QString WineRegFile::sectionPath(const Section& section) const {
+    const qsizetype text = textEnd(m_bytes, section.header, section.headerEnd);
+    const qsizetype q = skipSpaces(m_bytes, section.header, text) + 1;
+    int pos = 0;
+    return unescape(QByteArrayView(m_bytes).sliced(q, text - q), pos, ']');
+}
+
+QList<int> WineRegFile::sectionsOf(const QString& canonicalPath) const {
+    QList<int> found;
+    const quint64 hash = hashOf(canonicalPath);
+    const auto first = m_keys.constFind(hash);
+    if (first == m_keys.cend())
+        return found;
+    for (int i = *first; i < m_sections.size(); ++i) {
+        if (m_sections[i].hash == hash && canonical(sectionPath(m_sections[i])) == canonicalPath)
+            found.append(i);
+    }
+    return found;
 }
 
 bool WineRegFile::hasKey(const QString& path) const {
-    const QString below = fold(path) + u'\\';
-    for (const Section& s : m_sections) {
-        if (s.folded.size() + 1 == below.size() ? below.startsWith(s.folded)
-                                                : s.folded.startsWith(below))
+    const auto key = canonical(path);
+    if (!key)
+        return false;
+    const auto first = m_keys.constFind(hashOf(*key));
+    if (first == m_keys.cend())
+        return false;
+    const QString below = *key + u'\\';
+    const auto atOrBelow = [&](const Section& s) {
+        const auto p = s.hash ? canonical(sectionPath(s)) : std::nullopt;
+        return p && (*p == *key || p->startsWith(below));
+    };
+    if (atOrBelow(m_sections[*first]))
+        return true;
+    // Another path with the same hash came first: look at every key after it.
+    for (int i = *first + 1; i < m_sections.size(); ++i) {
+        if (atOrBelow(m_sections[i]))
             return true;
     }
     return false;
 }
 
+WineRegFile::Value WineRegFile::readData(qsizetype dataBegin, qsizetype& end, bool wantData,
+                                         bool* open) const {
+    const QByteArrayView all(m_bytes);
+    const qsizetype text = textEnd(m_bytes, dataBegin, end);
+    const QByteArrayView data = all.sliced(dataBegin, text - dataBegin);
+    const auto type = dataType(data);
+    if (!type)
+        return {};
+    const QByteArrayView rest = data.sliced(type->length);
+    if (type->parse == 's') {
+        if (!wantData)
+            return {type->kind, {}};
+        int pos = 0;
+        const QString string = unescape(rest, pos, '"');
+        if (pos < 0)
+            return {};
+        return {type->kind, utf16WithZero(string)};
+    }
+    if (type->parse == 'd') {
+        qsizetype stop = 0;
+        const auto number = static_cast<quint32>(readNumber(rest, 0, stop));
+        QByteArray bytes(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = static_cast<char>(number >> (8 * i));
+        return {type->kind, bytes};
+    }
+    QByteArray bytes;
+    QByteArrayView line = rest;
+    for (;;) {
+        const HexEnd how = hexRun(line, wantData ? &bytes : nullptr);
+        if (how == HexEnd::Done)
+            return {type->kind, bytes};
+        if (how == HexEnd::Broken)
+            return {};
+        if (end >= m_bytes.size()) {
+            if (open)
+                *open = true;
+            return {};
+        }
+        // Goes on over the next line, whatever it holds.
+        const qsizetype next = end;
+        end = lineEnd(m_bytes, next);
+        const qsizetype nextText = textEnd(m_bytes, next, end);
+        const qsizetype from = skipSpaces(all, next, nextText);
+        line = all.sliced(from, nextText - from);
+    }
+}
+
+qsizetype WineRegFile::valueLineEnd(qsizetype lineBegin, qsizetype dataBegin, bool* open) const {
+    qsizetype end = lineEnd(m_bytes, lineBegin);
+    readData(dataBegin, end, false, open);
+    return end;
+}
+
 QList<WineRegFile::ValueLine> WineRegFile::valueLines(const Section& section) const {
     QList<ValueLine> lines;
-    qsizetype p = section.headerEnd;
-    while (p < section.end) {
+    if (!section.hash)
+        return lines;
+    const QByteArrayView all(m_bytes);
+    for (qsizetype p = section.headerEnd; p < section.end;) {
         qsizetype end = lineEnd(m_bytes, p);
-        const char first = m_bytes[p];
-        if (first != '"' && first != '@') {
-            p = end;
-            continue;
-        }
-        ValueLine line;
-        line.begin = p;
-        QByteArray text = m_bytes.mid(p, end - p).trimmed();
-        int pos = 1;
-        if (first == '"') {
-            line.name = unescape(text, pos, '"');
-            if (pos < 0) {
-                p = end;
-                continue;
+        const qsizetype text = textEnd(m_bytes, p, end);
+        const qsizetype q = skipSpaces(all, p, text);
+        if (q < text && (m_bytes[q] == '"' || m_bytes[q] == '@')) {
+            ValueLine line;
+            const qsizetype data = dataStartOf(all.sliced(q, text - q), &line.name);
+            if (data >= 0) {
+                line.begin = p;
+                line.dataBegin = q + data;
+                end = valueLineEnd(p, line.dataBegin);
+                line.end = end;
+                lines.append(line);
             }
-        }
-        QByteArray data = text.mid(pos);
-        // Long hex data goes on over lines that end in a backslash.
-        while (data.endsWith('\\') && end < section.end) {
-            data.chop(1);
-            const qsizetype next = lineEnd(m_bytes, end);
-            data += m_bytes.mid(end, next - end).trimmed();
-            end = next;
-        }
-        line.end = end;
-        if (data.startsWith('=')) {
-            line.data = data.mid(1);
-            lines.append(line);
         }
         p = end;
     }
@@ -290,60 +580,21 @@ QList<WineRegFile::ValueLine> WineRegFile::valueLines(const Section& section) co
 
 std::optional<WineRegFile::Value> WineRegFile::value(const QString& path,
                                                      const QString& name) const {
-    const int s = findSection(path);
-    if (s < 0)
+    const auto key = canonical(path);
+    if (!key)
         return std::nullopt;
     const QString folded = fold(name);
-    for (const ValueLine& line : valueLines(m_sections[s])) {
-        if (fold(line.name) == folded)
-            return decode(line.data);
-    }
-    return std::nullopt;
-}
-
-std::optional<WineRegFile::Value> WineRegFile::decode(const QByteArray& data) {
-    qsizetype pos = 0;
-    std::uint32_t kind = 1;
-    if (data.startsWith("str(")) {
-        pos = 4;
-        const auto k = kindIn(data, pos);
-        if (!k)
-            return std::nullopt;
-        kind = *k;
-    }
-    if (pos < data.size() && data[pos] == '"') {
-        int at = static_cast<int>(pos + 1);
-        const QString text = unescape(data, at, '"');
-        if (at < 0)
-            return std::nullopt;
-        return Value{kind, utf16WithZero(text)};
-    }
-    if (data.startsWith("dword:")) {
-        bool ok = false;
-        const QByteArray digits = data.mid(6).trimmed();
-        const quint32 v = digits.toUInt(&ok, 16);
-        if (!ok || digits.size() > 8)
-            return std::nullopt;
-        QByteArray bytes(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = static_cast<char>(v >> (8 * i));
-        return Value{4u, bytes};
-    }
-    if (data.startsWith("hex:") || data.startsWith("hex(")) {
-        pos = 4;
-        kind = 3;
-        if (data[3] == '(') {
-            const auto k = kindIn(data, pos);
-            if (!k)
-                return std::nullopt;
-            kind = *k;
+    std::optional<ValueLine> last;
+    for (const int s : sectionsOf(*key)) {
+        for (const ValueLine& line : valueLines(m_sections[s])) {
+            if (fold(line.name) == folded)
+                last = line;
         }
-        const auto bytes = hexBytes(data.mid(pos));
-        if (!bytes)
-            return std::nullopt;
-        return Value{kind, *bytes};
     }
-    return std::nullopt;
+    if (!last)
+        return std::nullopt;
+    qsizetype end = lineEnd(m_bytes, last->dataBegin);
+    return readData(last->dataBegin, end, true);
 }
 
 QByteArray WineRegFile::encode(const QString& name, const Value& value) {
@@ -368,79 +619,169 @@ QByteArray WineRegFile::encode(const QString& name, const Value& value) {
                 QByteArray::number(static_cast<unsigned char>(b), 16).rightJustified(2, '0'));
         line += bytes.join(',');
     }
-    return line + '\n';
+    return line;
+}
+
+QByteArray WineRegFile::lineBreak(qsizetype lineBegin) const {
+    // The break of the given line, else the file's first, so that new lines match the file.
+    for (const qsizetype p : {lineBegin, qsizetype(0)}) {
+        const QByteArray found = breakBefore(m_bytes, p, lineEnd(m_bytes, p));
+        if (!found.isEmpty())
+            return found;
+    }
+    return "\n";
 }
 
 QString WineRegFile::spelled(const QString& path) const {
     // New keys take the spelling of the keys above them that the file already has.
-    const QStringList pieces = path.split(u'\\');
-    QStringList result;
+    QStringList pieces = path.split(u'\\', Qt::SkipEmptyParts);
     for (qsizetype k = 0; k < pieces.size(); ++k) {
-        result.append(pieces[k]);
-        const QString prefix = fold(result.join(u'\\'));
-        for (const Section& s : m_sections) {
-            if (s.folded == prefix || s.folded.startsWith(prefix + u'\\')) {
-                result[k] = s.path.split(u'\\').value(k, pieces[k]);
-                break;
-            }
-        }
+        const QString prefix = fold(pieces.mid(0, k + 1).join(u'\\'));
+        const auto found = m_keys.constFind(hashOf(prefix));
+        if (found == m_keys.cend())
+            break;
+        const QStringList known = sectionPath(m_sections[*found]).split(u'\\', Qt::SkipEmptyParts);
+        if (known.size() > k && fold(known.mid(0, k + 1).join(u'\\')) == prefix)
+            pieces[k] = known[k];
     }
-    return result.join(u'\\');
+    return pieces.join(u'\\');
 }
 
-void WineRegFile::stamp(int section, qint64 unixSeconds, quint64 fileTime) {
-    const Section s = m_sections[section];
-    const qsizetype timeEnd = lineEnd(m_bytes, s.headerEnd);
-    if (m_bytes.mid(s.headerEnd, 6) == "#time=") {
-        const qsizetype keep = m_bytes[timeEnd - 1] == '\n' ? 1 : 0;
-        m_bytes.replace(s.headerEnd, timeEnd - s.headerEnd - keep,
-                        "#time=" + QByteArray::number(fileTime, 16));
+void WineRegFile::splice(int section, qsizetype at, qsizetype length, QByteArrayView bytes) {
+    // By hand rather than QByteArray::replace, which makes a grown copy beside the old bytes:
+    // resize grows them where they are, so a large file is never held twice.
+    const qsizetype delta = bytes.size() - length;
+    const qsizetype tail = m_bytes.size() - (at + length);
+    if (delta > 0)
+        m_bytes.resize(m_bytes.size() + delta);
+    char* data = m_bytes.data();
+    std::memmove(data + at + bytes.size(), data + at + length, static_cast<std::size_t>(tail));
+    std::memcpy(data + at, bytes.data(), static_cast<std::size_t>(bytes.size()));
+    if (delta < 0)
+        m_bytes.resize(m_bytes.size() + delta);
+    if (!delta)
+        return;
+    m_sections[section].end += delta;
+    for (qsizetype i = section + 1; i < m_sections.size(); ++i) {
+        Section& s = m_sections[i];
+        s.header += delta;
+        s.headerEnd += delta;
+        s.end += delta;
     }
-    const qsizetype keep = m_bytes[s.headerEnd - 1] == '\n' ? 1 : 0;
-    m_bytes.replace(s.headerClose + 1, s.headerEnd - keep - (s.headerClose + 1),
-                    " " + QByteArray::number(unixSeconds));
-    index();
+}
+
+void WineRegFile::stamp(int section, quint64 fileTime) {
+    // The key's "#time=" line takes the new time; the header line is left whole.
+    const Section s = m_sections[section];
+    const QByteArrayView all(m_bytes);
+    for (qsizetype p = s.headerEnd; p < s.end;) {
+        qsizetype end = lineEnd(m_bytes, p);
+        const qsizetype text = textEnd(m_bytes, p, end);
+        const qsizetype q = skipSpaces(all, p, text);
+        const QByteArrayView line = all.sliced(q, text - q);
+        if (line.startsWith("#time=")) {
+            qsizetype digits = 6;
+            while (digits < line.size() && isHexDigit(line[digits]))
+                ++digits;
+            splice(section, q + 6, digits - 6, QByteArray::number(fileTime, 16));
+            return;
+        }
+        if (line.startsWith("\"") || line.startsWith("@")) {
+            const qsizetype data = dataStartOf(line, nullptr);
+            if (data >= 0)
+                end = valueLineEnd(p, q + data);
+        }
+        p = end;
+    }
+}
+
+qsizetype WineRegFile::insertionPoint(int section, bool& open) const {
+    // Past the key's last line that holds anything, so before the blank lines that end it.
+    const Section& s = m_sections[section];
+    const QByteArrayView all(m_bytes);
+    qsizetype at = s.headerEnd;
+    open = false;
+    for (qsizetype p = s.headerEnd; p < s.end;) {
+        qsizetype end = lineEnd(m_bytes, p);
+        const qsizetype text = textEnd(m_bytes, p, end);
+        const qsizetype q = skipSpaces(all, p, text);
+        if (q < text) {
+            open = false;
+            if (m_bytes[q] == '"' || m_bytes[q] == '@') {
+                const qsizetype data = dataStartOf(all.sliced(q, text - q), nullptr);
+                if (data >= 0)
+                    end = valueLineEnd(p, q + data, &open);
+            }
+            at = end;
+        }
+        p = end;
+    }
+    return at;
 }
 
 void WineRegFile::addKey(const QString& path, qint64 unixSeconds, quint64 fileTime) {
-    if (findSection(path) >= 0)
+    const auto key = canonical(path);
+    if (!key || !sectionsOf(*key).isEmpty())
         return;
+    const QByteArray eol = lineBreak(0);
+    QByteArray text;
     if (!m_bytes.endsWith('\n'))
-        m_bytes += '\n';
-    m_bytes += "\n[" + escape(spelled(path), '[', ']') + "] " + QByteArray::number(unixSeconds) +
-               "\n#time=" + QByteArray::number(fileTime, 16) + "\n";
-    index();
+        text += eol;
+    text += eol;
+    const qsizetype header = m_bytes.size() + text.size();
+    text += '[' + escape(spelled(path), '[', ']') + "] " + QByteArray::number(unixSeconds) + eol;
+    const qsizetype headerEnd = m_bytes.size() + text.size();
+    text += "#time=" + QByteArray::number(fileTime, 16) + eol;
+    // The blank line before the new key stays with the key above it.
+    if (!m_sections.isEmpty())
+        m_sections.last().end = header;
+    m_bytes += text;
+    m_sections.append(Section{header, headerEnd, m_bytes.size(), 0});
+    noteKey(static_cast<int>(m_sections.size() - 1), prefixHashes(*key), {});
 }
 
 void WineRegFile::setValue(const QString& path, const QString& name, const Value& value,
                            qint64 unixSeconds, quint64 fileTime) {
-    addKey(path, unixSeconds, fileTime);
-    const int s = findSection(path);
-    QByteArray line = encode(name, value);
+    const auto key = canonical(path);
+    if (!key)
+        return;
+    QList<int> sections = sectionsOf(*key);
+    if (sections.isEmpty()) {
+        addKey(path, unixSeconds, fileTime);
+        sections = sectionsOf(*key);
+        if (sections.isEmpty())
+            return;
+    }
     const QString folded = fold(name);
-    bool replaced = false;
-    for (const ValueLine& old : valueLines(m_sections[s])) {
-        if (fold(old.name) == folded) {
-            // The value keeps the spelling of its name, as the registry does.
-            line = encode(old.name, value);
-            m_bytes.replace(old.begin, old.end - old.begin, line);
-            replaced = true;
-            break;
+    bool rewritten = false;
+    // From the last line back, so that the places of the lines before stay as they were.
+    for (auto s = sections.crbegin(); s != sections.crend(); ++s) {
+        const QList<ValueLine> lines = valueLines(m_sections[*s]);
+        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+            if (fold(line->name) != folded)
+                continue;
+            // The value keeps the spelling of its name, as the registry does, and its line end.
+            splice(*s, line->begin, line->end - line->begin,
+                   encode(line->name, value) + breakBefore(m_bytes, line->begin, line->end));
+            rewritten = true;
         }
     }
-    if (!replaced) {
-        // After the key's last line, before the blank line that ends it.
-        const Section& section = m_sections[s];
-        qsizetype at = section.end;
-        if (at > section.headerEnd && at < m_bytes.size() && m_bytes[at - 1] == '\n' &&
-            m_bytes[at - 2] == '\n')
-            --at;
+    if (!rewritten) {
+        const int s = sections.last();
+        bool open = false;
+        const qsizetype at = insertionPoint(s, open);
+        const QByteArray eol = lineBreak(m_sections[s].header);
+        QByteArray line = encode(name, value) + eol;
+        // A hex value that goes on past the end of the file would take the new line in: a
+        // blank line ends it first.
+        if (open)
+            line.prepend(eol);
         if (at > 0 && m_bytes[at - 1] != '\n')
-            m_bytes.insert(at++, '\n');
-        m_bytes.insert(at, line);
+            line.prepend(eol);
+        splice(s, at, 0, line);
     }
-    index();
-    stamp(s, unixSeconds, fileTime);
+    for (const int s : sections)
+        stamp(s, fileTime);
 }
 
 } // namespace reg

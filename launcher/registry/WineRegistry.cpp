@@ -1,15 +1,23 @@
 #include "registry/WineRegistry.h"
 
+#include "files/FileAccess.h"
 #include "registry/WineServer.h"
 #include "text/CodePage.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace reg {
 
@@ -51,9 +59,17 @@ QString keyPathOf(const std::string& path) {
     return p;
 }
 
+bool hasLineBreak(const QString& text) {
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
 } // namespace
 
 WineRegistry::WineRegistry(QString prefix) : m_prefix(std::move(prefix)) {}
+
+WineRegistry::~WineRegistry() {
+    finishBackground();
+}
 
 QString WineRegistry::filePathIn(const QString& prefix, Root root) {
     return prefix + (root == Root::CurrentUser ? QStringLiteral("/user.reg")
@@ -78,35 +94,49 @@ bool WineRegistry::serverRunning() const {
     return m_serverCheck ? m_serverCheck(m_prefix) : wineServerRunning(m_prefix);
 }
 
-bool WineRegistry::load(Root root, WineRegFile& file, bool fresh) {
-    Parsed& parsed = m_parsed[root == Root::CurrentUser ? 0 : 1];
-    const QFileInfo info(filePath(root));
-    const QDateTime modified = info.lastModified();
-    if (!fresh && parsed.size >= 0 && info.exists() && parsed.size == info.size() &&
-        parsed.modified == modified) {
-        file = parsed.file;
+WineRegistry::FileStamp WineRegistry::stampOf(Root root) const {
+    struct stat info {};
+    if (::stat(QFile::encodeName(filePath(root)).constData(), &info) != 0)
+        return {};
+    return {static_cast<qint64>(info.st_dev), static_cast<qint64>(info.st_ino),
+            static_cast<qint64>(info.st_size),
+            static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+bool WineRegistry::load(Root root, WineRegFile& file) {
+    Parsed& last = parsed(root);
+    const FileStamp stamp = stampOf(root);
+    if (last.stamp.size >= 0 && last.stamp == stamp) {
+        file = last.file;
         return true;
     }
-    parsed.size = -1;
-    QFile f(filePath(root));
-    if (!f.open(QIODevice::ReadOnly) || !file.parse(f.readAll()))
+    last = {};
+    // Only a regular file of a sane size, and never waiting on it: a FIFO or a device there
+    // counts as a registry that cannot be read.
+    FileRead read = readRegularFile(filePath(root), kMaxFileBytes);
+    if (read.status != FileReadStatus::Ok || !file.parse(std::move(read.bytes)))
         return false;
-    parsed = Parsed{modified, info.size(), file};
+    last = Parsed{stamp, file};
+    return true;
+}
+
+bool WineRegistry::take(Root root, WineRegFile& file) {
+    if (!load(root, file))
+        return false;
+    // The file is edited next: with no other copy of its bytes, the edit does not copy them.
+    parsed(root) = {};
     return true;
 }
 
 bool WineRegistry::save(Root root, const WineRegFile& file) {
-    // QSaveFile writes a temporary file beside the old one, syncs it to disk and renames it
-    // over the old one, so the prefix never holds a half-written registry.
-    m_parsed[root == Root::CurrentUser ? 0 : 1].size = -1; // parse what was written, not the copy
-    QSaveFile f(filePath(root));
-    if (!f.open(QIODevice::WriteOnly))
+    parsed(root) = {};
+    // A new file beside the old one, synced and checked before it replaces it; on any failure
+    // the old one stays as it was.
+    if (!replaceFile(filePath(root), file.bytes()))
         return false;
-    if (f.write(file.bytes()) != file.bytes().size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    // What was written is what the next read would parse.
+    parsed(root) = Parsed{stampOf(root), file};
+    return true;
 }
 
 bool WineRegistry::current(Root root, const QString& path, WineRegFile& file, QString& inFile) {
@@ -130,14 +160,18 @@ bool WineRegistry::snapshot(Root root, const QString& path, WineRegFile& file) {
     auto it = m_snapshots.find(id);
     if (it == m_snapshots.end()) {
         QTemporaryDir dir;
+        if (!dir.isValid())
+            return false;
         const QString out = dir.filePath(QStringLiteral("export.reg"));
+        const bool exported = runReg({QStringLiteral("export"), rootName + u'\\' + top, out,
+                                      QStringLiteral("/y"), QStringLiteral("/reg:32")});
+        // Out of time: the registry counts as one that cannot be read.
+        if (m_toolsStopped)
+            return false;
         WineRegFile taken;
+        FileRead read = exported ? readRegularFile(out, kMaxFileBytes) : FileRead{};
         // A key that is missing makes the export fail: then nothing lies below it.
-        QFile f(out);
-        if (!dir.isValid() ||
-            !runReg({QStringLiteral("export"), rootName + u'\\' + top, out, QStringLiteral("/y"),
-                     QStringLiteral("/reg:32")}) ||
-            !f.open(QIODevice::ReadOnly) || !taken.parseExport(f.readAll()))
+        if (read.status != FileReadStatus::Ok || !taken.parseExport(read.bytes))
             taken.parse("WINE REGISTRY Version 2\n");
         it = m_snapshots.emplace(id, taken).first;
     }
@@ -168,24 +202,8 @@ Key WineRegistry::createKey(Root root, const std::string& path) {
     Open open{root, keyPathOf(path), {}, {}};
     if (open.path.isEmpty() || !current(root, open.path, open.file, open.inFile))
         return 0;
-    if (!open.file.hasKey(open.inFile)) {
-        if (serverRunning()) {
-            if (!regAdd(root, open.path, nullptr, KindNone, {}))
-                return 0;
-        } else {
-            // Add the key to the file as it is now.
-            if (!load(root, open.file, true))
-                return 0;
-            if (!open.file.hasKey(open.inFile)) {
-                const QDateTime now = QDateTime::currentDateTimeUtc();
-                open.file.addKey(open.inFile, now.toSecsSinceEpoch(),
-                                 kFileTimeAt1970 +
-                                     static_cast<quint64>(now.toMSecsSinceEpoch()) * 10000);
-                if (!save(root, open.file))
-                    return 0;
-            }
-        }
-    }
+    if (!open.file.hasKey(open.inFile) && !hold(Write{root, open.path, false, {}, KindNone, {}}))
+        return 0;
     const Key key = m_next++;
     m_open.emplace(key, std::move(open));
     return key;
@@ -216,75 +234,191 @@ bool WineRegistry::setValue(Key key, const std::string& name, std::uint32_t kind
     const auto it = m_open.find(key);
     if (it == m_open.end())
         return false;
-    Open& open = it->second;
-    const QString valueName = fromAnsi(name.data(), name.size());
+    const Open& open = it->second;
     const QByteArray stored = isStringKind(kind) ? toUtf16(fromAnsi(data, count))
                                                  : QByteArray(data, static_cast<qsizetype>(count));
-
-    if (serverRunning()) {
-        // Wine's reg tool adds the terminating zero itself; it takes only zero-ended strings.
-        // An argument cannot hold a zero, so a text with one inside cannot be passed on.
-        if ((kind != KindString && kind != KindExpandString) || count == 0 || data[count - 1] ||
-            std::memchr(data, 0, count - 1))
-            return false;
-        return regAdd(open.root, open.path, &valueName, kind, fromAnsi(data, count - 1));
-    }
-
-    // Edit the file as it is now, not as it was when the key was opened.
-    WineRegFile file;
-    if (!load(open.root, file, true))
-        return false;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    file.setValue(keyInFile(open.root, open.path, file.isWin64()), valueName,
-                  WineRegFile::Value{kind, stored}, now.toSecsSinceEpoch(),
-                  kFileTimeAt1970 + static_cast<quint64>(now.toMSecsSinceEpoch()) * 10000);
-    if (!save(open.root, file))
-        return false;
-    open.file = file;
-    return true;
+    return hold(
+        Write{open.root, open.path, true, fromAnsi(name.data(), name.size()), kind, stored});
 }
 
 void WineRegistry::closeKey(Key key) {
     m_open.erase(key);
 }
 
-bool WineRegistry::regAdd(Root root, const QString& path, const QString* name, std::uint32_t kind,
-                          const QString& text) {
-    // Arguments, never a shell line: the names and the text are passed as they are. /reg:32
-    // makes the 64-bit reg tool write the game's 32-bit view.
-    QStringList args{
-        QStringLiteral("add"),
-        (root == Root::CurrentUser ? QStringLiteral("HKCU\\") : QStringLiteral("HKLM\\")) + path};
-    if (name) {
-        args << QStringLiteral("/v") << *name << QStringLiteral("/t")
-             << (kind == KindExpandString ? QStringLiteral("REG_EXPAND_SZ")
-                                          : QStringLiteral("REG_SZ"))
-             << QStringLiteral("/d") << text;
-    }
-    args << QStringLiteral("/f") << QStringLiteral("/reg:32");
-
-    // What the server holds has changed; read it afresh.
-    m_snapshots.clear();
-    return runReg(args);
+void WineRegistry::beginWrites() {
+    ++m_holding;
 }
 
-bool WineRegistry::runReg(const QStringList& args) const {
-    QProcess reg;
+void WineRegistry::endWrites() {
+    if (m_holding > 0 && --m_holding == 0)
+        flush();
+}
+
+bool WineRegistry::hold(Write write) {
+    m_held.push_back(std::move(write));
+    return m_holding > 0 || flush();
+}
+
+bool WineRegistry::flush() {
+    std::vector<Write> writes;
+    writes.swap(m_held);
+    if (writes.empty())
+        return true;
+    return serverRunning() ? importToServer(writes) : writeFiles(writes);
+}
+
+bool WineRegistry::writeFiles(const std::vector<Write>& writes) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const qint64 seconds = now.toSecsSinceEpoch();
+    const quint64 fileTime =
+        kFileTimeAt1970 + static_cast<quint64>(now.toMSecsSinceEpoch()) * 10000;
+    bool stored = true;
+    for (const Root root : {Root::CurrentUser, Root::LocalMachine}) {
+        if (std::none_of(writes.begin(), writes.end(),
+                         [root](const Write& w) { return w.root == root; }))
+            continue;
+        // The file as it is now, not as it was when the keys were opened; one rewrite for all.
+        WineRegFile file;
+        if (!take(root, file)) {
+            stored = false;
+            continue;
+        }
+        for (const Write& w : writes) {
+            if (w.root != root)
+                continue;
+            const QString inFile = keyInFile(root, w.path, file.isWin64());
+            if (w.hasValue)
+                file.setValue(inFile, w.name, WineRegFile::Value{w.kind, w.data}, seconds,
+                              fileTime);
+            else
+                file.addKey(inFile, seconds, fileTime);
+        }
+        if (!save(root, file)) {
+            stored = false;
+            continue;
+        }
+        // Keys still open read what is there now.
+        for (auto& [key, open] : m_open) {
+            if (open.root == root)
+                open.file = file;
+        }
+    }
+    return stored;
+}
+
+bool WineRegistry::importToServer(const std::vector<Write>& writes) {
+    // One .reg file for one "reg import" in the game's 32-bit view. Values go as hex bytes of
+    // their kind, so that no text depends on the importer's escapes; a name with a line break
+    // cannot be written in such a file at all.
+    QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n");
+    QString lastKey;
+    for (const Write& w : writes) {
+        const QString key = (w.root == Root::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER\\")
+                                                         : QStringLiteral("HKEY_LOCAL_MACHINE\\")) +
+                            w.path;
+        if (hasLineBreak(key) || hasLineBreak(w.name))
+            return false;
+        if (key.compare(lastKey, Qt::CaseInsensitive) != 0)
+            text += QStringLiteral("\r\n[") + key + QStringLiteral("]\r\n");
+        lastKey = key;
+        if (!w.hasValue)
+            continue;
+        QString name = w.name;
+        name.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        const QByteArray hex = w.data.toHex(',');
+        text += (w.name.isEmpty() ? QStringLiteral("@") : u'"' + name + u'"') +
+                QStringLiteral("=hex(%1):").arg(w.kind, 0, 16) + QString::fromLatin1(hex) +
+                QStringLiteral("\r\n");
+    }
+    auto files = std::make_unique<QTemporaryDir>();
+    const QString file = files->filePath(QStringLiteral("import.reg"));
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray bytes = encoder(text + QStringLiteral("\r\n"));
+    if (!files->isValid() || !replaceFile(file, bytes))
+        return false;
+    // What the server holds changes; a later read asks it afresh.
+    m_snapshots.clear();
+    finishBackground();
+    Tool tool;
+    tool.files = std::move(files);
+    if (!startReg({QStringLiteral("import"), file, QStringLiteral("/reg:32")}, tool))
+        return false;
+    // Start-up need not wait for it: it ends in the background, within what is left of the
+    // time limit. Any later tool, and the end of this registry, wait for it first.
+    QProcess* process = tool.process.get();
+    QTimer::singleShot(static_cast<int>(std::max<qint64>(1, kToolTimeLimitMs - m_toolMs)), process,
+                       [process] { endGroup(*process); });
+    m_background = std::move(tool);
+    return true;
+}
+
+void WineRegistry::finishWrites() {
+    finishBackground();
+}
+
+void WineRegistry::finishBackground() {
+    if (!m_background)
+        return;
+    finishReg(*m_background);
+    m_background.reset();
+}
+
+bool WineRegistry::runReg(const QStringList& args) {
+    finishBackground();
+    Tool tool;
+    return startReg(args, tool) && finishReg(tool);
+}
+
+bool WineRegistry::startReg(const QStringList& args, Tool& tool) {
+    if (m_toolsStopped || kToolTimeLimitMs - m_toolMs <= 0) {
+        m_toolsStopped = true;
+        return false;
+    }
+    // Arguments, never a shell line: the names and the text are passed as they are. /reg:32
+    // makes the 64-bit reg tool work in the game's 32-bit view.
+    tool.process = std::make_unique<QProcess>();
+    QProcess& reg = *tool.process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WINEPREFIX"), m_prefix);
     env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
     reg.setProcessEnvironment(env);
-    reg.setProcessChannelMode(QProcess::MergedChannels);
     reg.setStandardInputFile(QProcess::nullDevice());
+    reg.setStandardOutputFile(QProcess::nullDevice());
+    reg.setStandardErrorFile(QProcess::nullDevice());
+    // A process group of its own, so that whatever the tool starts ends with it.
+    reg.setChildProcessModifier([] { ::setpgid(0, 0); });
+    tool.clock.start();
     reg.start(m_wine, QStringList{QStringLiteral("reg")} + args);
-    if (!reg.waitForStarted(10000))
-        return false;
-    if (!reg.waitForFinished(60000)) {
-        reg.kill();
-        reg.waitForFinished(1000);
-        return false;
+    return true;
+}
+
+bool WineRegistry::finishReg(Tool& tool) {
+    QProcess& reg = *tool.process;
+    const auto left = [&] {
+        return static_cast<int>(
+            std::max<qint64>(1, kToolTimeLimitMs - m_toolMs - tool.clock.elapsed()));
+    };
+    const bool started = reg.state() != QProcess::Starting || reg.waitForStarted(left());
+    const bool ended = started && reg.error() != QProcess::FailedToStart &&
+                       (reg.state() == QProcess::NotRunning || reg.waitForFinished(left()));
+    if (!ended && reg.state() != QProcess::NotRunning) {
+        // Out of time: end the whole group, and start no tool again.
+        endGroup(reg);
+        m_toolsStopped = true;
     }
-    return reg.exitStatus() == QProcess::NormalExit && reg.exitCode() == 0;
+    m_toolMs += tool.clock.elapsed();
+    if (m_toolMs >= kToolTimeLimitMs)
+        m_toolsStopped = true;
+    return ended && reg.exitStatus() == QProcess::NormalExit && reg.exitCode() == 0;
+}
+
+void WineRegistry::endGroup(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    if (const qint64 pid = process.processId(); pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    process.kill();
+    process.waitForFinished(1000);
 }
 
 } // namespace reg

@@ -1,5 +1,7 @@
 #include "registry/WineServer.h"
 
+#include "files/FileAccess.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -23,9 +25,10 @@ QStringList wineServerDirs(const QString& prefix) {
         tmpDirs.prepend(tmp);
 
     QStringList dirs;
-    QFile note(prefix + QStringLiteral("/wineserver"));
-    if (note.open(QIODevice::ReadOnly)) {
-        const QString name = QString::fromUtf8(note.read(256)).trimmed();
+    // The note is outside input: read only when it is a small regular file, never waiting.
+    const FileRead note = readRegularFile(prefix + QStringLiteral("/wineserver"), 4096);
+    if (note.status == FileReadStatus::Ok) {
+        const QString name = QString::fromUtf8(note.bytes).trimmed();
         // Only a plain folder name; the note is outside input.
         if (!name.isEmpty() && !name.contains(u'/') && name != u"." && name != u"..")
             for (const QString& t : tmpDirs)

@@ -66,12 +66,14 @@ void modAltReg::UpdateListServerEntries() {
     const std::string standard = standardEditionKey(m_gameVersion);
     std::string secondary = m_secondaryHost;
     std::string primary = m_primaryHost;
+    m_registry.beginWrites();
     WriteRegistryString(Root::LocalMachine, standard, "000", secondary);
     WriteRegistryString(Root::LocalMachine, standard, "001", primary);
     secondary = m_secondaryHost;
     primary = m_primaryHost;
     WriteRegistryString(Root::LocalMachine, kHolidayHareKey, "000", secondary);
     WriteRegistryString(Root::LocalMachine, kHolidayHareKey, "001", primary);
+    m_registry.endWrites();
 }
 
 bool modAltReg::keyExists(Root root, const std::string& keyPath) {

@@ -126,12 +126,28 @@ TEST_F(RealWine, WhileTheWineserverRunsReadsAndWritesGoThroughIt) {
     const QByteArray before = readFile(prefix + QStringLiteral("/system.reg"));
 
     reg::WineRegistry wine(prefix);
+    // Wine's own tool, through a runner that notes each call.
+    const QString calls = dir->filePath(QStringLiteral("calls"));
+    const QString runner = dir->filePath(QStringLiteral("noting-wine"));
+    ASSERT_TRUE(writeFile(runner, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n"
+                                                 "exec wine \"$@\"\n")
+                                      .arg(calls)
+                                      .toUtf8()));
+    QFile::setPermissions(runner, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    wine.setWineProgram(runner);
     Alt alt(wine, "a.list.example", "b.list.example");
     EXPECT_EQ(alt.CheckGameRegistry(), "Fresh \xc9"
                                        "dition");
     EXPECT_EQ(alt.gameVersion(), "1.22");
     ASSERT_TRUE(alt.outdated());
+    const QList<QByteArray> reads = readFile(calls).trimmed().split('\n');
+    EXPECT_EQ(reads.size(), 2) << "one export of each root";
     alt.UpdateListServerEntries();
+    wine.finishWrites();
+    // The four values in one process, and nothing read back.
+    const QList<QByteArray> all = readFile(calls).trimmed().split('\n');
+    ASSERT_EQ(all.size(), reads.size() + 1);
+    EXPECT_TRUE(all.last().startsWith("reg import ")) << all.last().constData();
     EXPECT_EQ(readFile(prefix + QStringLiteral("/system.reg")), before)
         << "the file is the server's to write";
     const QString standard122 =
@@ -153,6 +169,65 @@ TEST_F(RealWine, WhileTheWineserverRunsReadsAndWritesGoThroughIt) {
     EXPECT_EQ(next.CheckGameRegistry(), "Fresh \xc9"
                                         "dition");
     EXPECT_FALSE(next.outdated());
+}
+
+// A system.reg changed by hand or by another tool: a second copy of the game's key, a value
+// line twice, and a key with CRLF lines and words after its header. The launcher reads what
+// Wine itself reads, and after Yes Wine reads the new hosts.
+TEST_F(RealWine, DuplicatesAndCrlfLinesAreReadAsWineReadsThemAndYesReachesWhatWineKeeps) {
+    waitForServerEnd();
+    const QString systemReg = prefix + QStringLiteral("/system.reg");
+    reg::WineRegistry wine(prefix);
+    Alt probe(wine, kPrimary, kSecondary);
+    probe.CheckGameRegistry();
+    const std::string version = probe.gameVersion();
+    const QByteArray game = "Software\\\\Wow6432Node\\\\Epic MegaGames\\\\Jazz Jackrabbit 2";
+    const QByteArray standardKey =
+        game + "\\\\" + QByteArray::fromStdString(version) + "\\\\List Servers";
+    const QByteArray hhKey = game + " Holiday Hare '98\\\\1.23\\\\List Servers";
+    const QByteArray fixture =
+        readFile(systemReg) + "\n[" + standardKey + "] 1700000000\n#time=1da0a6f1e0b3c00\n" +
+        "\"000\"=\"first.example\"\n\"001\"=\"first.example\"\n\n[" + standardKey +
+        "] 1700000000\n\"000\"=\"later.example\"\n\"001\"=\"one.example\"\n" +
+        "\"001\"=\"two.example\"\n\r\n[" + hhKey +
+        "] 1700000000 kept as it was\r\n#time=1da0a6f1e0b3c00\r\n\"000\"=\"crlf.example\"\r\n\r\n";
+    ASSERT_TRUE(writeFile(systemReg, fixture));
+
+    // What Wine's loader makes of it. Wine may save its registry when its server ends, so the
+    // file is put back after.
+    const QString standard =
+        QStringLiteral("HKLM\\Software\\Epic MegaGames\\Jazz Jackrabbit 2\\%1\\List Servers")
+            .arg(QString::fromStdString(version));
+    const QString wine000 = regQuery(standard, QStringLiteral("000"));
+    const QString wine001 = regQuery(standard, QStringLiteral("001"));
+    const QString wineHh000 = regQuery(kHolidayHare, QStringLiteral("000"));
+    EXPECT_EQ(wine000, QStringLiteral("later.example"));
+    EXPECT_EQ(wine001, QStringLiteral("two.example"));
+    EXPECT_EQ(wineHh000, QStringLiteral("crlf.example"));
+    waitForServerEnd();
+    ASSERT_TRUE(writeFile(systemReg, fixture));
+
+    Alt alt(wine, kPrimary, kSecondary);
+    alt.CheckGameRegistry();
+    EXPECT_EQ(QString::fromStdString(alt.entries().standard000), wine000);
+    EXPECT_EQ(QString::fromStdString(alt.entries().standard001), wine001);
+    EXPECT_EQ(QString::fromStdString(alt.entries().holidayHare000), wineHh000);
+    ASSERT_TRUE(alt.outdated());
+    alt.UpdateListServerEntries();
+    const QByteArray after = readFile(systemReg);
+    EXPECT_TRUE(after.contains("\r\n[" + hhKey + "] 1700000000 kept as it was\r\n#time="))
+        << "the header line is whole";
+    EXPECT_TRUE(after.contains("\"000\"=\"" + QByteArray::fromStdString(kSecondary) + "\"\r\n"))
+        << "the CRLF line keeps its line end";
+
+    EXPECT_EQ(regQuery(standard, QStringLiteral("000")), QString::fromStdString(kSecondary));
+    EXPECT_EQ(regQuery(standard, QStringLiteral("001")), QString::fromStdString(kPrimary));
+    EXPECT_EQ(regQuery(kHolidayHare, QStringLiteral("000")), QString::fromStdString(kSecondary));
+    EXPECT_EQ(regQuery(kHolidayHare, QStringLiteral("001")), QString::fromStdString(kPrimary));
+    waitForServerEnd();
+    Alt next(wine, kPrimary, kSecondary);
+    next.CheckGameRegistry();
+    EXPECT_FALSE(next.outdated()) << "the next start asks nothing";
 }
 
 } // namespace regtest

@@ -6,9 +6,14 @@
 #include "support/MemoryRegistry.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <csignal>
 
 namespace regtest {
 
@@ -177,6 +182,94 @@ TEST_F(StartupRegistry, APrefixWithoutTheGameKeysIsAskedAndYesWritesThem) {
     messages.boxes.clear();
     launcher();
     EXPECT_TRUE(messages.boxes.empty());
+}
+
+namespace {
+
+// A Wine runner whose reg tool takes the given time for an export and for an import: each call
+// notes its pid and that of a child it waits for, as a Wine that hangs in a child would.
+QString slowRunner(const QTemporaryDir& dir, int exportSeconds, int importSeconds) {
+    const QString script = dir.filePath(QStringLiteral("slow-wine"));
+    const QString pids = dir.filePath(QStringLiteral("pids"));
+    EXPECT_TRUE(writeFile(script, QStringLiteral("#!/bin/sh\ns=%2\n[ \"$2\" = import ] && s=%3\n"
+                                                 "echo $$ >> '%1'\nsleep $s &\n"
+                                                 "echo $! >> '%1'\nwait\n")
+                                      .arg(pids)
+                                      .arg(exportSeconds)
+                                      .arg(importSeconds)
+                                      .toUtf8()));
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return script;
+}
+
+QList<qint64> pidsIn(const QTemporaryDir& dir) {
+    QList<qint64> pids;
+    for (const QByteArray& line : readFile(dir.filePath(QStringLiteral("pids"))).split('\n'))
+        if (!line.isEmpty())
+            pids.append(line.toLongLong());
+    return pids;
+}
+
+// Gone, or ended and waiting only to be reaped by whoever took it over.
+bool ended(qint64 pid) {
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+} // namespace
+
+// With the game's wineserver up and a Wine whose reg tool hangs or is slow, start-up takes no
+// more than the tools' one shared time limit, goes on as with a registry that cannot be read,
+// and leaves no process of the tool behind.
+TEST_F(StartupRegistry, WineToolsThatHangShareOneShortTimeLimitAndLeaveNothingBehind) {
+    struct Case {
+        int exportSeconds, importSeconds; // that each call of the tool takes
+        int calls;                        // started within the limit
+        bool windowWaits;                 // for the limit, or only for the exports
+    } cases[] = {{600, 600, 1, true}, {3, 3, 2, true}, {0, 600, 3, false}};
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.exportSeconds) + " s a read, " +
+                                 std::to_string(c.importSeconds) + " s a write";
+        QTemporaryDir runner;
+        WinePrefix prefix;
+        putText(prefix.wine, Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", "In File");
+        prefix.wine.setServerCheck([](const QString&) { return true; });
+        prefix.wine.setWineProgram(slowRunner(runner, c.exportSeconds, c.importSeconds));
+        const QByteArray systemBefore = readFile(prefix.system());
+        services.registry = &prefix.wine;
+        messages.boxes.clear();
+        messages.answer = MessageBoxes::Answer::Yes;
+
+        QElapsedTimer clock;
+        clock.start();
+        frmBGATE& w = launcher();
+        const qint64 window = clock.elapsed();
+        // The import of Yes goes on behind the window; the registry's end waits for it.
+        prefix.wine.finishWrites();
+        const qint64 ms = clock.elapsed();
+        if (c.windowWaits)
+            EXPECT_GE(window, reg::WineRegistry::kToolTimeLimitMs - 100) << what;
+        else
+            EXPECT_LT(window, 2000) << what;
+        EXPECT_GE(ms, reg::WineRegistry::kToolTimeLimitMs - 100) << what;
+        EXPECT_LT(ms, reg::WineRegistry::kToolTimeLimitMs + 1500) << what;
+        // As a registry that cannot be read: no name (the file's is not the server's), the
+        // question, and nothing written to the file.
+        EXPECT_EQ(w.wiz2->txtServerName->text(), QString());
+        EXPECT_EQ(messages.boxes.size(), 1u);
+        EXPECT_EQ(w.wiz1->pos(), QPoint(140, 8)) << "start-up went on";
+        EXPECT_EQ(readFile(prefix.system()), systemBefore);
+
+        const QList<qint64> pids = pidsIn(runner);
+        EXPECT_EQ(pids.size(), 2 * c.calls) << what;
+        QDeadlineTimer deadline(3000);
+        for (const qint64 pid : pids) {
+            while (!ended(pid) && !deadline.hasExpired())
+                QThread::msleep(20);
+            EXPECT_TRUE(ended(pid)) << "process " << pid << " of the tool is left behind";
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+    }
 }
 
 TEST_F(StartupRegistry, TheLevelButtonOpensAModalPickerThatFillsTheLevelBox) {

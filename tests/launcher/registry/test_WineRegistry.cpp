@@ -9,7 +9,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace regtest {
@@ -127,6 +134,139 @@ TEST(WineRegFile, ReadsWhatRegExportWrites) {
     EXPECT_FALSE(file.parseExport(QByteArray("REGEDIT4\r\n")));
 }
 
+namespace {
+
+const QByteArray kHead = "WINE REGISTRY Version 2\n";
+const QString kGame = QStringLiteral("Software\\Game");
+
+// A value as the tests compare it: the text of a string, else its kind, or "<missing>".
+std::string shown(const std::optional<WineRegFile::Value>& v) {
+    if (!v)
+        return "<missing>";
+    if (v->kind != 1)
+        return "<kind " + std::to_string(v->kind) + ">";
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(v->data.constData()),
+                              v->data.size() / 2 - 1)
+        .toStdString();
+}
+
+} // namespace
+
+// What Wine's own loader makes of each of these files (server/registry.c): a key's copies add
+// up and a later line of a value replaces an earlier one; a line it cannot read is skipped or,
+// when only its data is bad, leaves a value of no kind.
+TEST(WineRegFile, ReadsTheValueThatWinesLoaderEndsUpWith) {
+    struct Case {
+        const char* what;
+        QByteArray body;
+        std::string expected;
+    } cases[] = {
+        {"a second copy of the key",
+         "[Software\\\\Game] 1\n\"001\"=\"first\"\n\n"
+         "[software\\\\GAME] 2\n\"001\"=\"second\"\n",
+         "second"},
+        {"a second line of the value",
+         "[Software\\\\Game] 1\n\"001\"=\"first\"\n\"001\"=\"second\"\n", "second"},
+        {"a copy without the value",
+         "[Software\\\\Game] 1\n\"001\"=\"only\"\n\n"
+         "[Software\\\\Game] 2\n\"000\"=\"other\"\n",
+         "only"},
+        {"a later line with bad data", "[Software\\\\Game] 1\n\"001\"=\"good\"\n\"001\"=\"no end\n",
+         "<kind 0>"},
+        {"a later line with a bad name", "[Software\\\\Game] 1\n\"001\"=\"good\"\n\"001=\"bad\"\n",
+         "good"},
+        {"a string tag Wine does not know", "[Software\\\\Game] 1\n\"001\"=str(5):\"x\"\n",
+         "<kind 0>"},
+        {"a string in str: form", "[Software\\\\Game] 1\n\"001\"=str:\"tagged\"\n", "tagged"},
+        {"lines under a header Wine cannot read",
+         "[Software\\\\Game] 1\n\"001\"=\"good\"\n"
+         "[Software\\\\Game\n\"001\"=\"stray\"\n",
+         "good"},
+        {"blanks before and around", "  [Software\\\\Game] 1\n\t\"001\" =  \"spaced\"\n", "spaced"},
+        {"CRLF lines", "[Software\\\\Game] 1\r\n\"001\"=\"crlf\"\r\n", "crlf"},
+        {"a hex value going on over a line that looks like a key",
+         "[Software\\\\Game] 1\n\"bin\"=hex:01,\\\n[Software\\\\Other]\n\"001\"=\"inside\"\n",
+         "inside"},
+        {"separators repeated and at the end", "[Software\\\\\\\\Game\\\\] 1\n\"001\"=\"x\"\n",
+         "x"},
+        {"a header that starts with a separator", "[\\\\Software\\\\Game] 1\n\"001\"=\"x\"\n",
+         "<missing>"},
+        {"a value before any key", "\"001\"=\"x\"\n[Software\\\\Game] 1\n", "<missing>"},
+        {"copies spelled with other escapes and letters",
+         "[Software\\\\Game] 1\n\"001\"=\"plain\"\n[\\x53OFTWARE\\\\G\\x61me] "
+         "2\n\"001\"=\"escaped\"\n",
+         "escaped"},
+    };
+    for (const Case& c : cases) {
+        WineRegFile file;
+        ASSERT_TRUE(file.parse(kHead + c.body)) << c.what;
+        EXPECT_EQ(shown(file.value(kGame, QStringLiteral("001"))), c.expected) << c.what;
+    }
+    // The hex value that swallowed the next line is one Wine cannot read.
+    WineRegFile file;
+    ASSERT_TRUE(file.parse(kHead + cases[10].body));
+    EXPECT_EQ(shown(file.value(kGame, QStringLiteral("bin"))), "<kind 0>");
+    EXPECT_FALSE(file.hasKey(QStringLiteral("Software\\Other")));
+    EXPECT_FALSE(file.parse("WINE REGISTRY Version 2 and more\n[Software] 1\n"));
+}
+
+// Each edit is checked against the whole file it must give, and the result read afresh.
+TEST(WineRegFile, AWriteReachesTheLineWineKeepsAndKeepsLineEndsAndHeaders) {
+    struct Case {
+        const char* what;
+        QByteArray before;
+        QByteArray after;
+    } cases[] = {
+        {"both copies of a key",
+         "WINE REGISTRY Version 2\n\n[Software\\\\Game] 1\n#time=1\n\"001\"=\"a\"\n\n"
+         "[Software\\\\Game] 2\n#time=2\n\"001\"=\"b\"\n",
+         "WINE REGISTRY Version 2\n\n[Software\\\\Game] 1\n#time=abc\n\"001\"=\"new\"\n\n"
+         "[Software\\\\Game] 2\n#time=abc\n\"001\"=\"new\"\n"},
+        {"both lines of a value",
+         "WINE REGISTRY Version 2\n[Software\\\\Game] "
+         "1\n\"001\"=\"a\"\n\"x\"=\"y\"\n\"001\"=\"b\"\n",
+         "WINE REGISTRY Version 2\n[Software\\\\Game] 1\n\"001\"=\"new\"\n\"x\"=\"y\"\n"
+         "\"001\"=\"new\"\n"},
+        {"a CRLF line",
+         "WINE REGISTRY Version 2\r\n\r\n[Software\\\\Game] 1\r\n\"001\"=\"old\"\r\n\r\n",
+         "WINE REGISTRY Version 2\r\n\r\n[Software\\\\Game] 1\r\n\"001\"=\"new\"\r\n\r\n"},
+        {"a new value in a CRLF key, before the blank line that ends it",
+         "WINE REGISTRY Version 2\r\n\r\n[Software\\\\Game] 1\r\n\"000\"=\"a\"\r\n\r\n"
+         "[Software\\\\Other] 1\r\n",
+         "WINE REGISTRY Version 2\r\n\r\n[Software\\\\Game] 1\r\n\"000\"=\"a\"\r\n"
+         "\"001\"=\"new\"\r\n\r\n[Software\\\\Other] 1\r\n"},
+        {"junk after the header and the time",
+         "WINE REGISTRY Version 2\n[Software\\\\Game] 1 left by hand\n#time=1 as well\n"
+         "\"001\"=\"a\"\n",
+         "WINE REGISTRY Version 2\n[Software\\\\Game] 1 left by hand\n#time=abc as well\n"
+         "\"001\"=\"new\"\n"},
+        {"a key on the file's last line, without a line break",
+         "WINE REGISTRY Version 2\n[Software\\\\Game] 1",
+         "WINE REGISTRY Version 2\n[Software\\\\Game] 1\n\"001\"=\"new\"\n"},
+        {"a new key in a CRLF file", "WINE REGISTRY Version 2\r\n\r\n[Software\\\\A] 1\r\n",
+         "WINE REGISTRY Version 2\r\n\r\n[Software\\\\A] 1\r\n\r\n[Software\\\\Game] 1700000099\r\n"
+         "#time=abc\r\n\"001\"=\"new\"\r\n"},
+        {"a new value after a hex value that goes on over two lines",
+         "WINE REGISTRY Version 2\n[Software\\\\Game] 1\n\"bin\"=hex:01,\\\n  02\n\n",
+         "WINE REGISTRY Version 2\n[Software\\\\Game] 1\n\"bin\"=hex:01,\\\n  "
+         "02\n\"001\"=\"new\"\n\n"},
+        {"a new value after a hex value left going on at the end of the file",
+         "WINE REGISTRY Version 2\n[Software\\\\Game] 1\n\"bin\"=hex:01,\\\n",
+         "WINE REGISTRY Version 2\n[Software\\\\Game] 1\n\"bin\"=hex:01,\\\n\n\"001\"=\"new\"\n"},
+    };
+    const WineRegFile::Value value{1, QByteArray("n\0e\0w\0\0\0", 8)};
+    for (const Case& c : cases) {
+        WineRegFile file;
+        ASSERT_TRUE(file.parse(c.before)) << c.what;
+        file.setValue(kGame, QStringLiteral("001"), value, 1700000099, 0xabc);
+        EXPECT_EQ(file.bytes().toStdString(), c.after.toStdString()) << c.what;
+        EXPECT_EQ(shown(file.value(kGame, QStringLiteral("001"))), "new") << c.what;
+        WineRegFile again;
+        ASSERT_TRUE(again.parse(file.bytes())) << c.what;
+        EXPECT_EQ(shown(again.value(kGame, QStringLiteral("001"))), "new") << c.what;
+    }
+}
+
 TEST(WineRegistryFiles, TheGameSees32BitMachineKeysOnA64BitPrefix) {
     EXPECT_EQ(
         reg::WineRegistry::keyInFile(Root::LocalMachine, QStringLiteral("SOFTWARE\\Epic"), true),
@@ -231,6 +371,143 @@ TEST(WineRegistryFiles, AMissingOrBrokenPrefixIsAGameWithoutSettings) {
     EXPECT_FALSE(alt2.WriteRegistryString(Root::CurrentUser, "Software\\A", "b", text));
     EXPECT_EQ(readFile(broken.system()), "WINE REGISTRY Version 1\n[Software] 1\n") << "left alone";
     EXPECT_EQ(readFile(broken.user()), QByteArray());
+}
+
+// A disk that fills up while the new system.reg is written: a file size limit on this process
+// (with its signal ignored, so a write past it fails as on a full disk).
+TEST(WineRegistryFiles, AWriteThatFailsChangesNothing) {
+    WinePrefix probe;
+    QByteArray big = readFile(probe.system()) + "\n[Software\\\\Wow6432Node\\\\Filler] 1\n";
+    for (int i = 0; big.size() < 12 * 1024; ++i)
+        big += "\"value " + QByteArray::number(i) + "\"=\"some text of a value\"\n";
+    const qint64 size = big.size();
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
+    for (const qint64 limit : {qint64(0), qint64(4096), size - 1}) {
+        WinePrefix prefix;
+        ASSERT_TRUE(writeFile(prefix.system(), big));
+        Alt alt(prefix.wine, kPrimary, kSecondary);
+        alt.CheckGameRegistry();
+        ASSERT_TRUE(alt.outdated());
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit full = saved;
+        full.rlim_cur = static_cast<rlim_t>(limit);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        alt.UpdateListServerEntries();
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+        EXPECT_EQ(readFile(prefix.system()), big) << "limit " << limit;
+        EXPECT_EQ(QDir(prefix.dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"system.reg", "user.reg"}))
+            << "the new file is removed";
+        Alt next(prefix.wine, kPrimary, kSecondary);
+        next.CheckGameRegistry();
+        EXPECT_TRUE(next.outdated()) << "the question comes again";
+    }
+    ::sigaction(SIGXFSZ, &old, nullptr);
+}
+
+namespace {
+
+// Runs f on a thread of its own and ends the whole test program when it is not done within
+// the time: a read that waits on a file would otherwise stop the suite for ever.
+template <class F> void withinSeconds(int seconds, F f) {
+    std::packaged_task<void()> task(std::move(f));
+    std::future<void> done = task.get_future();
+    std::thread thread(std::move(task));
+    if (done.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+        std::fprintf(stderr, "still reading after %d s: a file was waited on\n", seconds);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    thread.join();
+}
+
+} // namespace
+
+// A FIFO, a link to a device and a file far larger than any registry, as either file: each
+// counts as a registry that cannot be read, at once, and is left as it was.
+TEST(WineRegistryFiles, OnlyRegularFilesOfASaneSizeAreRead) {
+    enum class Odd { Fifo, DevZero, Huge };
+    for (const Root root : {Root::LocalMachine, Root::CurrentUser}) {
+        for (const Odd odd : {Odd::Fifo, Odd::DevZero, Odd::Huge}) {
+            const std::string what = std::string(root == Root::LocalMachine ? "system" : "user") +
+                                     ".reg as a " +
+                                     (odd == Odd::Fifo      ? "FIFO"
+                                      : odd == Odd::DevZero ? "link to /dev/zero"
+                                                            : "file of 300 MB");
+            WinePrefix prefix;
+            putText(prefix.wine, Root::CurrentUser, Alt::gameKey("1.23"), "NetServerName", "Hut");
+            putEntries(prefix.wine, Alt::standardEditionKey("1.23"), "old.example", "b.example");
+            const QString path = prefix.wine.filePath(root);
+            const QByteArray other = readFile(prefix.wine.filePath(
+                root == Root::LocalMachine ? Root::CurrentUser : Root::LocalMachine));
+            ASSERT_TRUE(QFile::remove(path));
+            const QByteArray name = QFile::encodeName(path);
+            if (odd == Odd::Fifo) {
+                ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+            } else if (odd == Odd::DevZero) {
+                ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+            } else {
+                ASSERT_TRUE(writeFile(path, "WINE REGISTRY Version 2\n"));
+                ASSERT_EQ(::truncate(name.constData(), 300LL * 1024 * 1024), 0) << "sparse";
+            }
+
+            std::string serverName, entry;
+            bool outdated = false;
+            withinSeconds(20, [&] {
+                Alt alt(prefix.wine, kPrimary, kSecondary);
+                serverName = alt.CheckGameRegistry();
+                entry = alt.entries().standard000;
+                outdated = alt.outdated();
+                alt.UpdateListServerEntries();
+            });
+            EXPECT_TRUE(outdated) << what;
+            if (root == Root::LocalMachine) {
+                EXPECT_EQ(serverName, "Hut") << what << ": the other file is read";
+                EXPECT_EQ(entry, "") << what;
+            } else {
+                EXPECT_EQ(serverName, "") << what;
+                EXPECT_EQ(entry, "old.example") << what << ": the other file is read";
+                EXPECT_EQ(readText(prefix.wine, Root::LocalMachine, Alt::standardEditionKey("1.23"),
+                                   "000"),
+                          kSecondary)
+                    << what << ": and written";
+            }
+            const QFileInfo after(path);
+            if (odd == Odd::DevZero) {
+                EXPECT_EQ(after.symLinkTarget(), QStringLiteral("/dev/zero")) << what;
+            } else if (odd == Odd::Fifo) {
+                EXPECT_FALSE(after.isFile()) << what << ": still the FIFO";
+            } else {
+                EXPECT_EQ(after.size(), 300LL * 1024 * 1024) << what;
+            }
+            if (root == Root::LocalMachine) {
+                EXPECT_EQ(readFile(prefix.user()), other) << what;
+            }
+        }
+    }
+}
+
+// A prefix copied with its system.reg left as a link to a file elsewhere: the file it points to
+// is rewritten, and the link stays a link.
+TEST(WineRegistryFiles, ALinkedSystemRegHasItsTargetRewritten) {
+    WinePrefix prefix;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("shared-system.reg"));
+    ASSERT_TRUE(QFile::rename(prefix.system(), target));
+    ASSERT_TRUE(QFile::link(target, prefix.system()));
+    Alt alt(prefix.wine, kPrimary, kSecondary);
+    alt.CheckGameRegistry();
+    alt.UpdateListServerEntries();
+    EXPECT_EQ(QFileInfo(prefix.system()).symLinkTarget(), target);
+    EXPECT_TRUE(readFile(target).contains("\"001\"=\"list.jj2.plus\""));
+    Alt next(prefix.wine, kPrimary, kSecondary);
+    next.CheckGameRegistry();
+    EXPECT_FALSE(next.outdated());
 }
 
 TEST(WineRegistryFiles, AReadOnlyFileCountsAsMissingKeys) {
