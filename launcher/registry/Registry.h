@@ -56,6 +56,9 @@ public:
     // that fails at the end is passed over as a failed write is.
     virtual void beginWrites() {}
     virtual void endWrites() {}
+    // Waits for stored writes that may still be going on behind the window (within the
+    // backend's time limit), so that a program started next reads what was written.
+    virtual void finishWrites() {}
     // Whether there is a registry at all: a Wine prefix that was never made (no folder, or one
     // without registry files) holds no game whose entries could be fixed.
     virtual bool exists() const { return true; }

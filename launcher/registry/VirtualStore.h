@@ -41,6 +41,9 @@ public:
     bool setValue(Key key, const std::string& name, std::uint32_t kind, const char* data,
                   std::size_t count) override;
     void closeKey(Key key) override;
+    void beginWrites() override { m_base.beginWrites(); }
+    void endWrites() override { m_base.endWrites(); }
+    void finishWrites() override { m_base.finishWrites(); }
     bool exists() const override { return m_base.exists(); }
 
 private:

@@ -44,7 +44,7 @@ public:
 
     // The import of held writes into a running server goes on while start-up does; this waits
     // for it (within the time limit), as a later read of the registry does.
-    void finishWrites();
+    void finishWrites() override;
 
     const QString& prefix() const { return m_prefix; }
     // The program that runs Wine's reg tool while a wineserver runs ("wine" from PATH).

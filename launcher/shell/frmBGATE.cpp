@@ -383,6 +383,10 @@ void frmBGATE::cmdAbout_Click() {
 // ---- Starting the game
 
 bool frmBGATE::startGame(const QString& argumentText) {
+    // The game reads its list servers from the registry: a rewrite of them still going on
+    // behind the window ends first.
+    if (m_services.registry)
+        m_services.registry->finishWrites();
     return m_services.starter->start(gameExecutablePath(), argumentText);
 }
 

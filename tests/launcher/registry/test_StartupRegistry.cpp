@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 
 namespace regtest {
@@ -270,6 +271,49 @@ TEST_F(StartupRegistry, WineToolsThatHangShareOneShortTimeLimitAndLeaveNothingBe
             ::kill(static_cast<pid_t>(pid), SIGKILL);
         }
     }
+}
+
+namespace {
+
+// Notes, at the moment the game is started, whether every process of the reg tool has ended.
+class StarterAfterTools : public GameStarter {
+public:
+    explicit StarterAfterTools(const QTemporaryDir& runner) : m_runner(runner) {}
+    bool start(const QString&, const QString&) override {
+        const QList<qint64> pids = pidsIn(m_runner);
+        toolsRunning = static_cast<int>(
+            std::count_if(pids.begin(), pids.end(), [](qint64 pid) { return !ended(pid); }));
+        ++starts;
+        return true;
+    }
+    int starts = 0;
+    int toolsRunning = -1;
+
+private:
+    const QTemporaryDir& m_runner;
+};
+
+} // namespace
+
+// Yes's import into the running server goes on behind the window, but the game, which reads
+// its list servers from that registry, starts only once it has ended.
+TEST_F(StartupRegistry, TheGameStartsOnlyOnceTheImportOfYesHasEnded) {
+    QTemporaryDir runner;
+    WinePrefix prefix;
+    prefix.wine.setServerCheck([](const QString&) { return true; });
+    prefix.wine.setWineProgram(slowRunner(runner, 0, 2));
+    services.registry = &prefix.wine;
+    StarterAfterTools starter(runner);
+    services.starter = &starter;
+    messages.answer = MessageBoxes::Answer::Yes;
+
+    frmBGATE& w = launcher();
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    ASSERT_EQ(pidsIn(runner).size(), 4) << "one export to read, one import to write";
+    w.wiz3->txtAddress->setText(QStringLiteral("192.0.2.5"));
+    w.LaunchClient();
+    EXPECT_EQ(starter.starts, 1);
+    EXPECT_EQ(starter.toolsRunning, 0) << "the game started while the import still ran";
 }
 
 TEST_F(StartupRegistry, TheLevelButtonOpensAModalPickerThatFillsTheLevelBox) {
