@@ -196,6 +196,12 @@ bool replaceFile(const QString& path, QByteArrayView bytes, QString* error) {
     }
     return true;
 #else
+    // A file its owner made read-only stays as it is, although the folder would allow the rename.
+    if (::access(QFile::encodeName(target).constData(), F_OK) == 0 &&
+        ::access(QFile::encodeName(target).constData(), W_OK) != 0) {
+        setError(error, systemError("open", errno));
+        return false;
+    }
     QByteArray temp = QFile::encodeName(target) + ".new-XXXXXX";
     Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,9 @@
 namespace reg {
 
 namespace {
+
+// The property in which a tool's process keeps how long it ran.
+constexpr const char* kRanMs = "bgateRanMs";
 
 // 100 ns steps from 1601 to 1970, as Windows file times count.
 constexpr quint64 kFileTimeAt1970 = 116444736000000000ULL;
@@ -359,7 +363,12 @@ void WineRegistry::finishWrites() {
 void WineRegistry::finishBackground() {
     if (!m_background)
         return;
-    finishReg(*m_background);
+    // Nobody is told of a failed write; standard error says why the question comes again.
+    if (!finishReg(*m_background))
+        std::fprintf(stderr,
+                     "bgate: wine reg import into %s did not end well; the game's list "
+                     "server entries may be unchanged\n",
+                     QFile::encodeName(m_prefix).constData());
     m_background.reset();
 }
 
@@ -388,6 +397,9 @@ bool WineRegistry::startReg(const QStringList& args, Tool& tool) {
     // A process group of its own, so that whatever the tool starts ends with it.
     reg.setChildProcessModifier([] { ::setpgid(0, 0); });
     tool.clock.start();
+    // What the tool costs of the limit is the time it ran, also when it is waited for later.
+    QObject::connect(&reg, &QProcess::finished, &reg,
+                     [&reg, clock = tool.clock] { reg.setProperty(kRanMs, clock.elapsed()); });
     reg.start(m_wine, QStringList{QStringLiteral("reg")} + args);
     return true;
 }
@@ -406,7 +418,8 @@ bool WineRegistry::finishReg(Tool& tool) {
         endGroup(reg);
         m_toolsStopped = true;
     }
-    m_toolMs += tool.clock.elapsed();
+    const QVariant ran = reg.property(kRanMs);
+    m_toolMs += ran.isValid() ? ran.toLongLong() : tool.clock.elapsed();
     if (m_toolMs >= kToolTimeLimitMs)
         m_toolsStopped = true;
     return ended && reg.exitStatus() == QProcess::NormalExit && reg.exitCode() == 0;

@@ -40,10 +40,17 @@ QStringList wineServerDirs(const QString& prefix) {
 
 bool wineServerRunning(const QString& prefix) {
     for (const QString& dir : wineServerDirs(prefix)) {
+        // Non-blocking, so that a FIFO put there cannot hold start-up; the folder lies under /tmp,
+        // so only a regular file of the user's own is Wine's lock.
         const int fd = ::open(QFile::encodeName(dir + QStringLiteral("/lock")).constData(),
-                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+            ::close(fd);
+            continue;
+        }
         struct flock lock {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;

@@ -150,6 +150,16 @@ TEST_F(FileAccessTest, WriteThatFailsLeavesOldFileWholeAndNothingBehind) {
     ::sigaction(SIGXFSZ, &previous, nullptr);
 }
 
+TEST_F(FileAccessTest, FileWithoutWriteRightIsNotReplaced) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes every file";
+    ASSERT_TRUE(writeFile(path("system.reg"), "old\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("system.reg")).constData(), 0444), 0);
+    EXPECT_FALSE(replaceFile(path("system.reg"), "new\n"));
+    EXPECT_EQ(readFile(path("system.reg")), "old\n");
+    EXPECT_EQ(names(), QStringList{QStringLiteral("system.reg")});
+}
+
 TEST_F(FileAccessTest, ReplaceInFolderWithoutWriteRightFails) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes every folder";

@@ -523,6 +523,36 @@ TEST(WineRegistryFiles, AReadOnlyFileCountsAsMissingKeys) {
     EXPECT_TRUE(alt.outdated());
 }
 
+TEST(WineRegistryFiles, YesLeavesAReadOnlySystemRegAsItIs) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes read-only files";
+    WinePrefix prefix;
+    putEntries(prefix.wine, Alt::standardEditionKey("1.23"), "old.example", "b.example");
+    QFile::setPermissions(prefix.system(), QFile::ReadOwner | QFile::ReadGroup);
+    const QByteArray before = readFile(prefix.system());
+    Alt alt(prefix.wine, kPrimary, kSecondary);
+    alt.CheckGameRegistry();
+    ASSERT_TRUE(alt.outdated());
+    alt.UpdateListServerEntries();
+    EXPECT_EQ(readFile(prefix.system()), before);
+    EXPECT_FALSE(QFile::permissions(prefix.system()) & QFile::WriteOwner);
+}
+
+// The server folders lie under /tmp, where anyone may have put something first: neither a FIFO
+// nor a file of someone else as the lock may hold start-up or count as a running server.
+TEST(WineServer, OnlyARegularLockOfTheUsersOwnIsLookedAt) {
+    QTemporaryDir prefix;
+    const QString dir = reg::wineServerDirs(prefix.path()).constLast();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString lock = dir + QStringLiteral("/lock");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+    bool running = true;
+    withinSeconds(10, [&] { running = reg::wineServerRunning(prefix.path()); });
+    EXPECT_FALSE(running);
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QDir().rmdir(dir));
+}
+
 TEST(WineServer, ServerFoldersAreNamedAfterThePrefixFolder) {
     QTemporaryDir prefix;
     const QFileInfo info(prefix.path());
