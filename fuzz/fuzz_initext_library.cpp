@@ -4,12 +4,13 @@
 // changes no value the library reads but those of the keys it writes.
 #include "settings/IniText.h"
 
+#include "support/IniLibrary.h"
+
 #include <algorithm>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,22 +18,9 @@
 
 namespace {
 
-bool plainKey(const QString& key) {
-    return !key.isEmpty() && !key.startsWith(u'/') && !key.endsWith(u'/') &&
-           !key.contains(QStringLiteral("//"));
-}
-
-// Also without marks: where a comma ends an item, the decoder drops a mark that begins the next.
-QString withoutBlanks(QString text) {
-    text.remove(u' ');
-    text.remove(u'\t');
-    text.remove(QChar(0xFEFF));
-    return text;
-}
-
 std::map<QString, QVariant> libraryRead(const QByteArray& bytes) {
     static int count = 0;
-    // A new name each time: the library keeps the files it read, known by name, size and time.
+    // A new name each time, for the library's memory of the files it read.
     const QString path = QDir::tempPath() + QStringLiteral("/fuzz_initext_library-%1-%2.ini")
                                                 .arg(QCoreApplication::applicationPid())
                                                 .arg(count++);
@@ -41,13 +29,7 @@ std::map<QString, QVariant> libraryRead(const QByteArray& bytes) {
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             std::abort();
     }
-    std::map<QString, QVariant> values;
-    {
-        QSettings settings(path, QSettings::IniFormat);
-        for (const QString& key : settings.allKeys())
-            if (plainKey(key))
-                values[key] = settings.value(key);
-    }
+    auto values = libraryValues(path);
     QFile::remove(path);
     return values;
 }
@@ -57,7 +39,7 @@ void expectSame(const IniText& text, const std::map<QString, QVariant>& library)
         const auto mine = text.value(key);
         if (!mine)
             std::abort();
-        if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList) {
+        if (isLibraryList(value)) {
             // Items beginning with "@" are typed values one by one (a list of them is no longer
             // one of strings), the whole text is one; and
             // where bytes are not UTF-8 the decoder's pending bytes run over a comma or not.

@@ -163,28 +163,41 @@ private:
     long m_draws = 0;
 };
 
-// Every character that the accents produce reaches the game as its Windows-1252 byte: the code
-// point itself, but 0x8A for S with caron.
-TEST(Form1Accents, EveryFormReachesTheGameAsItsWindows1252Byte) {
-    SKIP_IF_OTHER_GAME_RUNNING();
-    FakeChatGame game;
-    ASSERT_TRUE(game.running());
+// The accents of a line the player typed in the game, form by form.
+class Form1Accents : public ::testing::Test {
+protected:
+    // One of each character the accents give other forms to.
     const std::string typed = "AaEeIiOoUuyCcDdNnYBPps?!S";
-    const std::u32string forms[6] = {U"ÀäÈêÌïÒòÙùýÇçÐðÑñÝßÞþ$¿¡Š", U"ÁåÉèÍîÓóÚúÿÇçÐðÑñÝßÞþ$¿¡Š",
-                                     U"ÂâÊëÎíÔôÛûÿÇçÐðÑñÝßÞþ$¿¡Š", U"ÃãËéÏìÕõÜüÿÇçÐðÑñÝßÞþ$¿¡Š",
-                                     U"ÄáËéÏìÖöÜüÿÇçÐðÑñÝßÞþ$¿¡Š", U"ÅàËéÏìØøÜüÿÇçÐðÑñÝßÞþ$¿¡Š"};
-    auto access = glimmer::makeGameAccess();
-    AnsweringBoxes boxes;
-    QTemporaryDir directory;
-    for (int n = 1; n <= 6; ++n) {
-        SCOPED_TRACE(n);
+
+    // A Form1 set on, with draws that pick the n-th form of each character, reads the typed
+    // line from the game and writes it back: what it read, accented.
+    QString accentInGame(FakeChatGame& game, int n) {
         FormPicker picker(n);
         Form1 form(*access, boxes, picker, directory.path());
         form.List1->setCurrentRow(0); // on
         game.put(0, typed + std::string(1, '\0'));
         form.Timer1_Timer();
-        ASSERT_EQ(form.Text1->text().toStdU32String(), forms[n - 1]);
         form.Effect_Timer();
+        return form.Text1->text();
+    }
+
+    std::unique_ptr<glimmer::GameAccess> access = glimmer::makeGameAccess();
+    AnsweringBoxes boxes;
+    QTemporaryDir directory;
+};
+
+// Every character that the accents produce reaches the game as its Windows-1252 byte: the code
+// point itself, but 0x8A for S with caron.
+TEST_F(Form1Accents, EveryFormReachesTheGameAsItsWindows1252Byte) {
+    SKIP_IF_OTHER_GAME_RUNNING();
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    const std::u32string forms[6] = {U"ÀäÈêÌïÒòÙùýÇçÐðÑñÝßÞþ$¿¡Š", U"ÁåÉèÍîÓóÚúÿÇçÐðÑñÝßÞþ$¿¡Š",
+                                     U"ÂâÊëÎíÔôÛûÿÇçÐðÑñÝßÞþ$¿¡Š", U"ÃãËéÏìÕõÜüÿÇçÐðÑñÝßÞþ$¿¡Š",
+                                     U"ÄáËéÏìÖöÜüÿÇçÐðÑñÝßÞþ$¿¡Š", U"ÅàËéÏìØøÜüÿÇçÐðÑñÝßÞþ$¿¡Š"};
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(accentInGame(game, n).toStdU32String(), forms[n - 1]);
         std::string expected;
         for (const char32_t c : forms[n - 1])
             expected.push_back(static_cast<char>(c == U'Š' ? 0x8A : c));
@@ -197,7 +210,7 @@ TEST(Form1Accents, EveryFormReachesTheGameAsItsWindows1252Byte) {
 #ifndef _WIN32
 // A game started in a Polish locale has the code page 1250 from Wine, whatever the tool's own:
 // decoding its line with that, the game sees each accented form where 1250 has it, else "?".
-TEST(Form1Accents, AGameInAnotherCodePageSeesTheFormsItHasAndQuestionMarks) {
+TEST_F(Form1Accents, AGameInAnotherCodePageSeesTheFormsItHasAndQuestionMarks) {
     SKIP_IF_OTHER_GAME_RUNNING();
     ASSERT_EQ(glimmer::toAnsi(QStringLiteral("å")), "\xE5") << "the tool's own code page is 1252";
     std::unique_ptr<FakeChatGame> started;
@@ -207,22 +220,13 @@ TEST(Form1Accents, AGameInAnotherCodePageSeesTheFormsItHasAndQuestionMarks) {
     }
     FakeChatGame& game = *started;
     ASSERT_TRUE(game.running());
-    const std::string typed = "AaEeIiOoUuyCcDdNnYBPps?!S";
     // As the game decodes its line with 1250, for each of the six draws.
     const std::u32string seen[6] = {U"?ä????????ýÇç????Ýß??$??Š", U"Á?É?ÍîÓóÚú?Çç????Ýß??$??Š",
                                     U"Ââ?ëÎíÔô???Çç????Ýß??$??Š", U"??Ëé????Üü?Çç????Ýß??$??Š",
                                     U"ÄáËé??ÖöÜü?Çç????Ýß??$??Š", U"??Ëé????Üü?Çç????Ýß??$??Š"};
-    auto access = glimmer::makeGameAccess();
-    AnsweringBoxes boxes;
-    QTemporaryDir directory;
     for (int n = 1; n <= 6; ++n) {
         SCOPED_TRACE(n);
-        FormPicker picker(n);
-        Form1 form(*access, boxes, picker, directory.path());
-        form.List1->setCurrentRow(0); // on
-        game.put(0, typed + std::string(1, '\0'));
-        form.Timer1_Timer();
-        form.Effect_Timer();
+        accentInGame(game, n);
         const std::string line = game.get(0, static_cast<long>(typed.size()));
         EXPECT_EQ(glimmer::fromAnsi(line, 1250).toStdU32String(), seen[n - 1]);
     }

@@ -52,6 +52,17 @@ protected:
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
+    // Shows the window in front of a white one that reaches 20 pixels beyond it on every side.
+    void showOverWhite(QWidget& backdrop) {
+        backdrop.setWindowFlags(Qt::FramelessWindowHint);
+        backdrop.setStyleSheet("background: white");
+        backdrop.setAutoFillBackground(true);
+        backdrop.setGeometry(QRect(form.pos() - QPoint(20, 20), form.size() + QSize(40, 40)));
+        backdrop.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+        showAndWait();
+        form.raise();
+    }
     std::string file(const char* name) const {
         return QFile::encodeName(directory.filePath(QLatin1String(name))).toStdString();
     }
@@ -174,14 +185,7 @@ TEST_F(Form1Window, TheMaskShapesTheWindow) {
 
     // A white window behind shows through where the mask cuts the window away.
     QWidget backdrop;
-    backdrop.setWindowFlags(Qt::FramelessWindowHint);
-    backdrop.setStyleSheet("background: white");
-    backdrop.setAutoFillBackground(true);
-    backdrop.setGeometry(QRect(form.pos() - QPoint(20, 20), QSize(177, 104)));
-    backdrop.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
-    showAndWait();
-    form.raise();
+    ASSERT_NO_FATAL_FAILURE(showOverWhite(backdrop));
     EXPECT_EQ(screenSettlesAt({10, 10}, 0xFFFFFFu), 0xFFFFFFu) << "the notch is not cut away";
     EXPECT_EQ(screenSettlesAt({1, 40}, 0xFFFFFFu), 0xFFFFFFu);
     EXPECT_EQ(screenSettlesAt({68, 8}, 0x000000u), 0x000000u);
@@ -283,14 +287,7 @@ TEST_P(Form1LargeMask, ShapesTheWindowFromItsCorner) {
     EXPECT_TRUE((form.mask() ^ expected).isEmpty());
 
     QWidget backdrop;
-    backdrop.setWindowFlags(Qt::FramelessWindowHint);
-    backdrop.setStyleSheet("background: white");
-    backdrop.setAutoFillBackground(true);
-    backdrop.setGeometry(QRect(form.pos() - QPoint(20, 20), QSize(177, 104)));
-    backdrop.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
-    showAndWait();
-    form.raise();
+    ASSERT_NO_FATAL_FAILURE(showOverWhite(backdrop));
     // Title strip and body, away from the list: the backdrop shows through at every pixel
     // whose x + y is even, the window at the next one.
     for (const QPoint at : {QPoint(68, 8), QPoint(40, 60), QPoint(100, 10), QPoint(3, 31)}) {

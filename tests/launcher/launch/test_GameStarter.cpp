@@ -157,20 +157,32 @@ protected:
         qunsetenv("BGATE_RUNNER_PREFIX_LOG");
         RealStartTest::TearDown();
     }
-    // Null: the store has no such key, or the environment no such variable.
-    void prefixFrom(const char* setting, const char* environment) {
-        QSettings s(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
-        if (setting)
-            s.setValue("Settings/WinePrefix", QString::fromUtf8(setting));
-        else
-            s.remove("Settings/WinePrefix");
-        if (environment)
-            qputenv("WINEPREFIX", environment);
+    // Where a start takes its prefix from. Null: the store has no such key, or the environment
+    // no such variable.
+    struct PrefixSource {
+        const char* setting;
+        const char* environment;
+
+        std::string name() const {
+            return std::string(setting ? setting : "(no setting)") + " / " +
+                   (environment ? environment : "(no WINEPREFIX)");
+        }
+    };
+    // Starts the game as a client with the prefix from there, keeping the launcher open, with
+    // no message boxes from earlier starts.
+    void startClient(const PrefixSource& from) {
+        {
+            QSettings s(QStringLiteral("BGATE"), QStringLiteral("BGATE"));
+            if (from.setting)
+                s.setValue("Settings/WinePrefix", QString::fromUtf8(from.setting));
+            else
+                s.remove("Settings/WinePrefix");
+        }
+        if (from.environment)
+            qputenv("WINEPREFIX", from.environment);
         else
             qunsetenv("WINEPREFIX");
-    }
-    // Starts the game as a client, keeping the launcher open.
-    void startClient() {
+        messages.boxes.clear();
         frmBGATE& w = launcher();
         w.optLikeToDo[1]->click();
         w.btnNext->click();
@@ -190,26 +202,22 @@ protected:
 TEST_F(PrefixStartTest, TheGameRunsInThePrefixAsWineWouldTakeIt) {
     const QString home = QDir::homePath();
     const struct {
-        const char* setting;
-        const char* environment;
+        PrefixSource from;
         QString prefix;
     } cases[] = {
-        {nullptr, nullptr, home + "/.wine"},
-        {"", "", home + "/.wine"},
-        {"", "/srv/from-environment", "/srv/from-environment"},
-        {nullptr, "/srv/from-environment", "/srv/from-environment"},
-        {nullptr, "~/.wine-env", home + "/.wine-env"},
-        {"/opt/jj2/prefix", "/srv/from-environment", "/opt/jj2/prefix"},
-        {"~/.wine-jj2", nullptr, home + "/.wine-jj2"},
-        {"~", "/srv/from-environment", home},
+        {{nullptr, nullptr}, home + "/.wine"},
+        {{"", ""}, home + "/.wine"},
+        {{"", "/srv/from-environment"}, "/srv/from-environment"},
+        {{nullptr, "/srv/from-environment"}, "/srv/from-environment"},
+        {{nullptr, "~/.wine-env"}, home + "/.wine-env"},
+        {{"/opt/jj2/prefix", "/srv/from-environment"}, "/opt/jj2/prefix"},
+        {{"~/.wine-jj2", nullptr}, home + "/.wine-jj2"},
+        {{"~", "/srv/from-environment"}, home},
     };
     size_t started = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.setting ? c.setting : "(no setting)") + " / " +
-                     (c.environment ? c.environment : "(no WINEPREFIX)"));
-        prefixFrom(c.setting, c.environment);
-        messages.boxes.clear();
-        startClient();
+        SCOPED_TRACE(c.from.name());
+        startClient(c.from);
         ASSERT_EQ(runs(++started).size(), started);
         EXPECT_TRUE(messages.boxes.empty());
         EXPECT_EQ(prefixes().value(int(started) - 1), c.prefix);
@@ -217,10 +225,7 @@ TEST_F(PrefixStartTest, TheGameRunsInThePrefixAsWineWouldTakeIt) {
 }
 
 TEST_F(PrefixStartTest, APrefixThatIsNoAbsolutePathIsAFailedStart) {
-    const struct {
-        const char* setting;
-        const char* environment;
-    } cases[] = {
+    const PrefixSource cases[] = {
         {".wine-jj2", "/srv/from-environment"},
         {"games/prefix", nullptr},
         {"~someone/.wine", nullptr},
@@ -228,12 +233,9 @@ TEST_F(PrefixStartTest, APrefixThatIsNoAbsolutePathIsAFailedStart) {
         {nullptr, "relative/prefix"},
         {"", "~other"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.setting ? c.setting : "(no setting)") + " / " +
-                     (c.environment ? c.environment : "(no WINEPREFIX)"));
-        prefixFrom(c.setting, c.environment);
-        messages.boxes.clear();
-        startClient();
+    for (const PrefixSource& from : cases) {
+        SCOPED_TRACE(from.name());
+        startClient(from);
         ASSERT_EQ(messages.boxes.size(), 1u);
         EXPECT_EQ(messages.boxes[0].title, "Error!");
         EXPECT_EQ(messages.boxes[0].icon, MessageBoxes::Icon::Critical);

@@ -2,11 +2,7 @@
 // 1250: the bytes of both are 1250, and names show with their own letters.
 #include "ListServerWindowTest.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include "text/CodePage.h"
-#endif
+#include "support/AnsiCodePage.h"
 
 const int kAddressBase = kLoopbackServerListCodePage;
 
@@ -15,12 +11,7 @@ namespace {
 class ServerListCodePage : public ListServerWindowTest {
 protected:
     void SetUp() override {
-#ifdef _WIN32
-        const unsigned codePage = GetACP();
-#else
-        const unsigned codePage = systemAnsiCodePage();
-#endif
-        ASSERT_EQ(codePage, 1250u) << "ctest starts this test in a Polish locale";
+        ASSERT_EQ(runningAnsiCodePage(), 1250u) << "ctest starts this test in a Polish locale";
         ListServerWindowTest::SetUp();
     }
 };

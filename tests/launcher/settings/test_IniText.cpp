@@ -3,6 +3,7 @@
 #include "settings/IniText.h"
 
 #include "support/Files.h"
+#include "support/IniLibrary.h"
 #include "support/QtPrinters.h"
 
 #include <QSettings>
@@ -15,44 +16,20 @@
 
 namespace {
 
-// Only such keys can be asked for by name.
-bool plainKey(const QString& key) {
-    return !key.isEmpty() && !key.startsWith(u'/') && !key.endsWith(u'/') &&
-           !key.contains(QStringLiteral("//"));
-}
-
-// Also without marks: where a comma ends an item, the decoder drops a mark that begins the next.
-QString withoutBlanks(QString text) {
-    text.remove(u' ');
-    text.remove(u'\t');
-    text.remove(QChar(0xFEFF));
-    return text;
-}
-
 class LibraryReader {
 public:
-    // Every key the settings library reads from these bytes, each section read (the library
-    // reads a section lazily, at the first key asked for in it).
+    // Every key the settings library reads from these bytes.
     std::map<QString, QVariant> read(const QByteArray& bytes) {
-        // A new name each time: the library keeps files it read, by name, size and time.
+        // A new name each time, for the library's memory of the files it read.
         const QString path = m_dir.filePath(QStringLiteral("f%1.ini").arg(m_count++));
         EXPECT_TRUE(writeFile(path, bytes));
-        QSettings settings(path, QSettings::IniFormat);
-        std::map<QString, QVariant> values;
-        for (const QString& key : settings.allKeys())
-            if (plainKey(key))
-                values[key] = settings.value(key);
-        return values;
+        return libraryValues(path);
     }
 
 private:
     QTemporaryDir m_dir;
     int m_count = 0;
 };
-
-bool isList(const QVariant& value) {
-    return value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList;
-}
 
 // The store's reading of the bytes against the library's: the same keys, the same values, except
 // that where the library reads a list the store has its whole text.
@@ -63,7 +40,7 @@ void expectSameAsLibrary(LibraryReader& library, const QByteArray& bytes) {
     for (const auto& [key, value] : expected) {
         SCOPED_TRACE(key.toStdString());
         ASSERT_TRUE(text.value(key).has_value());
-        if (isList(value)) {
+        if (isLibraryList(value)) {
             EXPECT_TRUE(text.isList(key));
             EXPECT_EQ(withoutBlanks(*text.value(key)),
                       withoutBlanks(value.toStringList().join(u',')));

@@ -4,16 +4,13 @@
 // manifest that asks for it, with UTF-8 (65001).
 #include "text/CodePage.h"
 
+#include "support/AnsiCodePage.h"
 #include "support/Windows1252.h"
 
 #include <QList>
 #include <QStringList>
 
 #include <gtest/gtest.h>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -60,12 +57,8 @@ const StreamCase kStreamCases[] = {
 // The stream decoder must hold back a character that a TCP read cuts in two, wherever the cut.
 TEST(AnsiStreamDecoder, AStreamCutAnywhereDecodesAsTheWhole) {
     const unsigned codePage = qEnvironmentVariableIntValue("BGATE_TEST_CODE_PAGE");
-#ifdef _WIN32
-    ASSERT_EQ(GetACP(), codePage) << "this run was to have the ANSI code page " << codePage;
-#else
-    ASSERT_EQ(systemAnsiCodePage(), codePage)
+    ASSERT_EQ(runningAnsiCodePage(), codePage)
         << "this run was to have the ANSI code page " << codePage;
-#endif
     const StreamCase* found = nullptr;
     for (const StreamCase& c : kStreamCases)
         if (c.codePage == codePage)

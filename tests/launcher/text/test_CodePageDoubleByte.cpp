@@ -2,11 +2,9 @@
 // Wine gives the game 932. A list server's reply comes in pieces cut anywhere.
 #include "text/CodePage.h"
 
-#include <gtest/gtest.h>
+#include "support/AnsiCodePage.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,12 +15,7 @@ const QString kText = QStringLiteral("日本語 abc ｱ 中");
 class DoubleByteCodePage : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifdef _WIN32
-        const unsigned codePage = GetACP();
-#else
-        const unsigned codePage = systemAnsiCodePage();
-#endif
-        ASSERT_EQ(codePage, 932u) << "ctest starts this test in a Japanese locale";
+        ASSERT_EQ(runningAnsiCodePage(), 932u) << "ctest starts this test in a Japanese locale";
     }
 };
 
