@@ -179,18 +179,22 @@ Converter& converterFor(unsigned codePage) {
     if (codePage == 0) {
         codePage = own;
     }
+    Converter* found = nullptr;
     for (const auto& converter : converters) {
         if (converter->codePage() == codePage) {
-            return *converter;
+            found = converter.get();
         }
     }
-    auto converter = std::make_unique<Converter>(codePage);
+    if (!found) {
+        // Kept also when this C library lacks the code page, so that a tick does not try again.
+        converters.push_back(std::make_unique<Converter>(codePage));
+        found = converters.back().get();
+    }
     // A code page this C library lacks is read as the Western one.
-    if (!converter->valid() && codePage != 1252) {
+    if (!found->valid() && codePage != 1252) {
         return converterFor(1252);
     }
-    converters.push_back(std::move(converter));
-    return *converters.back();
+    return *found;
 }
 
 } // namespace

@@ -52,6 +52,17 @@ TEST(GameCodePage, TheLettersOfEachCodePageBothWays) {
     }
 }
 
+#ifndef _WIN32
+// A game's code page that the C library has no converter for is read as the Western one, on
+// every tick alike.
+TEST(GameCodePage, ACodePageTheLibraryLacksReadsAsTheWesternOne) {
+    for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_EQ(glimmer::fromAnsi("\xE5", 59999), u"\u00E5") << tick;
+        EXPECT_EQ(glimmer::toAnsi(u"\u00E5", 59999), "\xE5") << tick;
+    }
+}
+#endif
+
 TEST(GameCodePage, ACharacterTheGamesCodePageLacksIsAQuestionMark) {
     const struct {
         unsigned codePage;
