@@ -1,6 +1,6 @@
 // A value's data as Wine's loader reads it and writes it, and Wine's escaping of strings.
-#include "registry/WineRegFile.h"
-#include "registry/WineRegFileFormat.h"
+#include "registry/wine/WineRegFile.h"
+#include "registry/wine/WineRegFileFormat.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 // Reading a Wine registry file: its keys indexed by the hashes of their paths, and the values
 // that Wine's loader ends up with.
-#include "registry/WineRegFile.h"
-#include "registry/WineRegFileFormat.h"
+#include "registry/wine/WineRegFile.h"
+#include "registry/wine/WineRegFileFormat.h"
 
 #include <QStringDecoder>
 

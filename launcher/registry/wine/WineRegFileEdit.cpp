@@ -1,7 +1,7 @@
 // Edits of a Wine registry file in place: new keys, rewritten and added values, and the keys'
 // modification stamps; every other byte stays as it was.
-#include "registry/WineRegFile.h"
-#include "registry/WineRegFileFormat.h"
+#include "registry/wine/WineRegFile.h"
+#include "registry/wine/WineRegFileFormat.h"
 
 #include <QStringList>
 
