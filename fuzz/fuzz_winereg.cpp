@@ -1,6 +1,6 @@
 // A Wine registry file is outside input: parse anything, look values up and edit it. The seeds
 // in fuzz/corpus/fuzz_winereg are files of prefixes that wineboot made and the odd cases.
-#include "registry/WineRegFile.h"
+#include "registry/wine/WineRegFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #ifdef Q_OS_WIN
 #include "registry/Win32Registry.h"
 #else
-#include "registry/WineRegistry.h"
+#include "registry/wine/WineRegistry.h"
 #endif
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 // and one of 200 MB, each read and then rewritten by Yes, with the time and the peak memory of
 // each step; and, with a wineserver running for a prefix made by wineboot, start-up answered
 // No and Yes. Needs a display for the launcher's window (scripts/bench.sh starts a virtual one).
-#include "registry/WineRegFile.h"
-#include "registry/WineRegistry.h"
-#include "registry/WineServer.h"
 #include "registry/modAltReg.h"
+#include "registry/wine/WineRegFile.h"
+#include "registry/wine/WineRegistry.h"
+#include "registry/wine/WineServer.h"
 #include "support/WinePrograms.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // its window first paints; the question is answered as BGATE_UNATTENDED says (yes or no).
 #include "LauncherStartup.h"
 
-#include "registry/WineRegistry.h"
+#include "registry/wine/WineRegistry.h"
 #include "settings/LauncherSettings.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,7 @@
 // The launcher's start-up with the game's registry: the server name, the question and the
 // rewrite, over the in-memory registry and over a Wine prefix made by the test.
 #include "GameRegistryCases.h"
-#include "WinePrefixFixture.h"
+#include "launcher/registry/wine/WinePrefixFixture.h"
 #include "support/LauncherFixture.h"
 #include "support/MemoryRegistry.h"
 

@@ -1,9 +1,9 @@
 // The Wine backend over a prefix made by the test: the game cases, the file format, and that a
 // write changes nothing else.
-#include "GameRegistryCases.h"
-#include "WinePrefixFixture.h"
-#include "registry/WineRegFile.h"
-#include "registry/WineServer.h"
+#include "launcher/registry/GameRegistryCases.h"
+#include "launcher/registry/wine/WinePrefixFixture.h"
+#include "registry/wine/WineRegFile.h"
+#include "registry/wine/WineServer.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -7,7 +7,7 @@
 // "wine reg import", which start-up does not wait for. The Wine tools all share one short time
 // limit.
 #include "registry/Registry.h"
-#include "registry/WineRegFile.h"
+#include "registry/wine/WineRegFile.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

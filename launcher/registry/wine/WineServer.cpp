@@ -1,4 +1,4 @@
-#include "registry/WineServer.h"
+#include "registry/wine/WineServer.h"
 
 #include "files/FileAccess.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A Wine prefix made by the test: just the two registry files, as a fresh prefix heads them.
-#include "registry/WineRegistry.h"
+#include "registry/wine/WineRegistry.h"
 #include "support/Files.h"
 
 #include <QFile>

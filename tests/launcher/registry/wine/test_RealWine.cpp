@@ -1,7 +1,7 @@
 // The Wine backend against real Wine: a prefix made by wineboot, shared by the few slow cases.
-#include "GameRegistryCases.h"
-#include "WinePrefixFixture.h"
-#include "registry/WineServer.h"
+#include "launcher/registry/GameRegistryCases.h"
+#include "launcher/registry/wine/WinePrefixFixture.h"
+#include "registry/wine/WineServer.h"
 #include "support/WinePrograms.h"
 
 #include <QDeadlineTimer>

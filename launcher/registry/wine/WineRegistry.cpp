@@ -1,7 +1,7 @@
-#include "registry/WineRegistry.h"
+#include "registry/wine/WineRegistry.h"
 
 #include "files/FileAccess.h"
-#include "registry/WineServer.h"
+#include "registry/wine/WineServer.h"
 #include "text/CodePage.h"
 
 #include <QDateTime>
