@@ -61,9 +61,19 @@ if(NOT WIN32)
     install(FILES ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-    # A manual page for each program, gzipped as Debian keeps them.
+    # A manual page for each program, gzipped as Debian keeps them. Each names the version that
+    # the program's --version prints.
+    set(bgate_version ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+    set(glimmerchat_version ${PROJECT_VERSION})
     foreach(program bgate glimmerchat)
         set(page ${PROJECT_SOURCE_DIR}/docs/man/${program}.1)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
+        file(STRINGS ${page} heading LIMIT_COUNT 1)
+        string(REPLACE "." "\\." version_pattern "${${program}_version}")
+        if(NOT heading MATCHES "^\\.TH [A-Z]+ 1 \"[0-9-]+\" \"${program} ${version_pattern}\" ")
+            message(FATAL_ERROR "docs/man/${program}.1 begins with \"${heading}\", "
+                "not with the heading of ${program} ${${program}_version}")
+        endif()
         set(gz ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
         add_custom_command(OUTPUT ${gz}
             COMMAND ${CMAKE_COMMAND} -E copy ${page} ${CMAKE_BINARY_DIR}/man/${program}.1
