@@ -2,11 +2,14 @@
 #include "accent/UniformSource.h"
 #include "game/GameAccess.h"
 #include "window/ChatMessageBoxes.h"
+#include "window/CommandLine.h"
 #include "window/Form1.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = glimmer::answerCommandLine(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(glimmer::kApplicationTitle);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/glimmerchat/glimmerchat.png")));

@@ -13,7 +13,8 @@ On Linux the game runs under Wine.")
 set(CPACK_STRIP_FILES ON)
 
 if(NOT WIN32)
-    # One Debian package with both programs: libSkinForm.so lies beside glimmerchat in bin/.
+    # One Debian package with both programs: libSkinForm.so lies beside glimmerchat in
+    # libexec/bgate/, and bin/glimmerchat is a link to the tool there.
     set(CPACK_GENERATOR "DEB")
     set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -59,6 +60,29 @@ if(NOT WIN32)
     add_custom_target(bgate_debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
     install(FILES ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+    # A manual page for each program, gzipped as Debian keeps them. Each names the version that
+    # the program's --version prints.
+    set(bgate_version ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+    set(glimmerchat_version ${PROJECT_VERSION})
+    foreach(program bgate glimmerchat)
+        set(page ${PROJECT_SOURCE_DIR}/docs/man/${program}.1)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
+        file(STRINGS ${page} heading LIMIT_COUNT 1)
+        string(REPLACE "." "\\." version_pattern "${${program}_version}")
+        if(NOT heading MATCHES "^\\.TH [A-Z]+ 1 \"[0-9-]+\" \"${program} ${version_pattern}\" ")
+            message(FATAL_ERROR "docs/man/${program}.1 begins with \"${heading}\", "
+                "not with the heading of ${program} ${${program}_version}")
+        endif()
+        set(gz ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
+        add_custom_command(OUTPUT ${gz}
+            COMMAND ${CMAKE_COMMAND} -E copy ${page} ${CMAKE_BINARY_DIR}/man/${program}.1
+            COMMAND ${BGATE_GZIP} -9nf ${CMAKE_BINARY_DIR}/man/${program}.1
+            DEPENDS ${page} VERBATIM)
+        list(APPEND BGATE_MAN_PAGES ${gz})
+    endforeach()
+    add_custom_target(bgate_man_pages ALL DEPENDS ${BGATE_MAN_PAGES})
+    install(FILES ${BGATE_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 elseif(WIN32)
     # One folder that the player unpacks into the game's folder: both programs, SkinForm.dll,
     # the Qt DLLs and plugins they load, and mingw's runtime DLLs.

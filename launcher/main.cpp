@@ -1,5 +1,6 @@
 #include "launch/GameStarter.h"
 #include "settings/LauncherSettings.h"
+#include "shell/CommandLine.h"
 #include "shell/LauncherServices.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmBGATE.h"
@@ -31,6 +32,8 @@ std::unique_ptr<MessageBoxes> makeMessageBoxes() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/bgate-256.png")));
 

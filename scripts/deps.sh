@@ -13,7 +13,7 @@ packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine wine32:i386
     desktop-file-utils dpkg-dev file xz-utils
     locales
-    lintian appstream
+    lintian appstream man-db
 )
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a native build (default build/), checks it with lintian, unpacks
-# it into a temporary folder, checks its desktop entries, its copyright and its AppStream
-# metadata, and that the unpacked launcher shows its window.
+# it into a temporary folder, checks its desktop entries, its copyright, its AppStream metadata,
+# its manual pages and commands, and that the unpacked launcher shows its window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -22,7 +22,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6network6 qt6-qpa-plugins wine wine32 fonts-liberation; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || { echo "Depends lacks $needed: $depends"; exit 1; }
 done
-for file in usr/bin/bgate usr/bin/glimmerchat usr/bin/libSkinForm.so \
+for file in usr/bin/bgate usr/bin/glimmerchat \
+    usr/libexec/bgate/glimmerchat usr/libexec/bgate/libSkinForm.so \
+    usr/share/man/man1/bgate.1.gz usr/share/man/man1/glimmerchat.1.gz \
     usr/share/applications/bgate.desktop usr/share/applications/glimmerchat.desktop \
     usr/share/icons/hicolor/256x256/apps/bgate.png usr/share/icons/hicolor/64x64/apps/glimmerchat.png \
     usr/share/doc/bgate/copyright usr/share/doc/bgate/changelog.gz \
@@ -31,6 +33,20 @@ for file in usr/bin/bgate usr/bin/glimmerchat usr/bin/libSkinForm.so \
     [ -e "$work/root/$file" ] || { echo "missing from the package: $file"; exit 1; }
 done
 desktop-file-validate "$work/root"/usr/share/applications/*.desktop
+
+# The chat tool loads libSkinForm.so from its own folder: the command is a link to the tool there.
+[ "$(readlink -f "$work/root/usr/bin/glimmerchat")" = "$work/root/usr/libexec/bgate/glimmerchat" ] ||
+    { echo "usr/bin/glimmerchat is no link to usr/libexec/bgate/glimmerchat"; exit 1; }
+
+# Each command answers --version with no display, and its manual page reads without a warning.
+for program in bgate glimmerchat; do
+    version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/root/usr/bin/$program" --version)
+    echo "$version"
+    [[ $version == "$program "[0-9]* ]] || { echo "$program --version said: $version"; exit 1; }
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 \
+        "$work/root/usr/share/man/man1/$program.1.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || { echo "the manual page of $program: $warnings"; exit 1; }
+done
 
 # The copyright in Debian's machine-readable form, under the licence of LICENSE.
 copyright="$work/root/usr/share/doc/bgate/copyright"
