@@ -30,8 +30,11 @@ QString programFile(const QString& path, const QString& bottle) {
     rest.replace(u'\\', u'/');
     if (rest.split(u'/').contains(QStringLiteral("..")))
         return {};
-    return bottle + QStringLiteral("/dosdevices/") + path[0].toLower() + QStringLiteral(":/") +
-           rest;
+    // The drive's folder as Wine follows its link (c: is ../drive_c).
+    const QString drive =
+        QFileInfo(bottle + QStringLiteral("/dosdevices/") + path[0].toLower() + u':')
+            .canonicalFilePath();
+    return drive.isEmpty() ? QString() : drive + u'/' + rest;
 }
 
 // How Bottles runs a bottle's runner: the system's wine for sys-*, a Proton build's own wine in

@@ -186,7 +186,7 @@ TEST_F(WineManagers, BottlesProgramsByTheirRunner) {
         const auto found = finds();
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].manager, QStringLiteral("Bottles"));
-        EXPECT_EQ(QFileInfo(found[0].game).canonicalFilePath(), file);
+        EXPECT_EQ(found[0].game, file) << "the drive's link followed";
         EXPECT_EQ(found[0].prefix, bottle);
         EXPECT_EQ(found[0].usable(), !c.wine.isEmpty()) << found[0].problem.toStdString();
         if (!c.wine.isEmpty()) {
