@@ -94,19 +94,25 @@ QString WineRegistry::keyInFile(Root root, const QString& path, bool win64) {
     return path;
 }
 
-WineRegistry::Server WineRegistry::server() {
+WineRegistry::Server WineRegistry::server(bool fresh) {
     if (m_serverCheck)
         return m_serverCheck(m_prefix) ? Server::Reachable : Server::None;
+    // A look through the processes costs milliseconds: the reads of one start-up share one,
+    // and the decision where a write goes takes a fresh one.
+    if (!fresh && m_serverLooked.isValid() && !m_serverLooked.hasExpired(kServerLookMs))
+        return m_server;
     const WineServerFind found = findWineServer(m_prefix);
+    m_serverLooked.start();
     m_serverTmpDir = found.tmpDir;
     switch (found.reach) {
     case WineServerFind::Reach::None:
-        return Server::None;
+        return m_server = Server::None;
     case WineServerFind::Reach::Reachable:
-        return Server::Reachable;
+        return m_server = Server::Reachable;
     case WineServerFind::Reach::Unreachable:
         break;
     }
+    m_server = Server::Unreachable;
     if (!m_unreachableSaid) {
         m_unreachableSaid = true;
         std::fprintf(stderr,
@@ -292,7 +298,7 @@ bool WineRegistry::flush() {
     writes.swap(m_held);
     if (writes.empty())
         return true;
-    switch (server()) {
+    switch (server(true)) {
     case Server::None:
         return writeFiles(writes);
     case Server::Reachable:

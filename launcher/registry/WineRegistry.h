@@ -126,12 +126,15 @@ private:
     bool importToServer(const std::vector<Write>& writes);
     // Whether a wineserver serves the prefix, and whether Wine's tools reach it from here.
     enum class Server { None, Reachable, Unreachable };
-    Server server();
+    Server server(bool fresh = false);
+    static constexpr int kServerLookMs = 1000;
 
     QString m_prefix;
     QString m_wine = QStringLiteral("wine");
     std::function<bool(const QString&)> m_serverCheck;
     QString m_serverTmpDir; // the TMPDIR of the running server, for the tools
+    Server m_server = Server::None;
+    QElapsedTimer m_serverLooked; // when the processes were last looked through
     bool m_unreachableSaid = false;
     Parsed m_parsed[2];
     std::map<QString, WineRegFile> m_snapshots; // by root and the first two pieces of a path
