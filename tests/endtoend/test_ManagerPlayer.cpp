@@ -18,7 +18,6 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 
 #ifndef FAKE_GAME32
@@ -188,6 +187,78 @@ protected:
             << "uses of " << layout.wine.toStdString() << ": " << readFile(uses()).toStdString();
     }
 
+public:
+    // The managers' layouts, for the cases to name.
+    // The GOG game outside its prefix, as Heroic installs it; a Wine build.
+    Layout heroic() {
+        Layout l;
+        l.gameDir = home + QStringLiteral("/Games/Heroic/Jazz Jackrabbit 2");
+        putGame(l.gameDir);
+        l.prefix =
+            copyPrefix(home + QStringLiteral("/Games/Heroic/Prefixes/default/Jazz Jackrabbit 2"));
+        const QString config = home + QStringLiteral("/.config/heroic");
+        l.wine = wrapper(config + QStringLiteral("/tools/wine/Wine-Test-8.0/bin/wine"));
+        EXPECT_TRUE(writeHeroic(config, QStringLiteral("1207658930"), l.gameDir,
+                                QStringLiteral("~/Games/Heroic/Prefixes/default/Jazz Jackrabbit 2"),
+                                l.wine, QStringLiteral("wine")));
+        return l;
+    }
+    // A Proton build of the Flatpak: its own wine, in the pfx folder of the prefix Heroic names.
+    Layout heroicProton() {
+        Layout l;
+        l.gameDir = home + QStringLiteral("/Games/Heroic/Jazz Jackrabbit 2");
+        putGame(l.gameDir);
+        const QString compat = home + QStringLiteral("/Games/Heroic/Prefixes/default/JJ2");
+        l.prefix = copyPrefix(compat + QStringLiteral("/pfx"));
+        const QString config =
+            home + QStringLiteral("/.var/app/com.heroicgameslauncher.hgl/config/heroic");
+        const QString proton = config + QStringLiteral("/tools/proton/GE-Proton-Test");
+        l.wine = wrapper(proton + QStringLiteral("/files/bin/wine"));
+        EXPECT_TRUE(writeExecutable(proton + QStringLiteral("/proton"), "#!/bin/false\n"));
+        EXPECT_TRUE(writeHeroic(config, QStringLiteral("1207658930"), l.gameDir, compat,
+                                proton + QStringLiteral("/proton"), QStringLiteral("proton")));
+        return l;
+    }
+    // The game inside the prefix Lutris made for it, with a Wine build Lutris downloaded.
+    Layout lutris() {
+        Layout l;
+        l.prefix = copyPrefix(home + QStringLiteral("/Games/jazz-jackrabbit-2"));
+        l.gameDir = l.prefix + QStringLiteral("/drive_c/GOG Games/Jazz Jackrabbit 2");
+        putGame(l.gameDir);
+        const QString root = home + QStringLiteral("/.local/share/lutris");
+        l.wine = wrapper(root + QStringLiteral("/runners/wine/lutris-test-x86_64/bin/wine"));
+        EXPECT_TRUE(writeLutris(root, QStringLiteral("jazz-jackrabbit-2-1764590400"),
+                                l.gameDir + QStringLiteral("/Jazz2.exe"), l.prefix,
+                                QStringLiteral("lutris-test-x86_64")));
+        return l;
+    }
+    // A bottle, itself the prefix, with the game added to its programs by a Windows path.
+    Layout bottles() {
+        Layout l;
+        const QString root = home + QStringLiteral("/.local/share/bottles");
+        l.prefix = copyPrefix(root + QStringLiteral("/bottles/Jazz"));
+        l.gameDir = l.prefix + QStringLiteral("/drive_c/Games/Jazz2");
+        putGame(l.gameDir);
+        l.wine = wrapper(root + QStringLiteral("/runners/soda-test/bin/wine"));
+        EXPECT_TRUE(writeBottle(root, QStringLiteral("Jazz"), QStringLiteral("soda-test"),
+                                QStringLiteral("C:\\Games\\Jazz2\\Jazz2.exe")));
+        return l;
+    }
+
+protected:
+    // The wineservers running in this PID namespace for the prefix.
+    static int serversOf(const QString& prefix) {
+        int count = 0;
+        const QByteArray ours = "WINEPREFIX=" + QFile::encodeName(prefix);
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            if (pid.toInt() > 0 &&
+                readFile(QStringLiteral("/proc/%1/comm").arg(pid)).startsWith("wineserver") &&
+                readFile(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0').contains(ours))
+                ++count;
+        }
+        return count;
+    }
+
     // The id of the shown top-level window with exactly this title, waiting for it to show.
     static QString windowNamed(const QString& title) {
         QProcess p;
@@ -222,8 +293,7 @@ protected:
 struct ManagerCase {
     const char* name;
     const char* manager; // as standard error names it
-    // Lays out the manager's files in the home folder; the layout it made.
-    std::function<Layout(ManagerPlayer&, const QString& home)> lay;
+    Layout (ManagerPlayer::*lay)();
 };
 
 void PrintTo(const ManagerCase& c, std::ostream* out) {
@@ -231,22 +301,19 @@ void PrintTo(const ManagerCase& c, std::ostream* out) {
 }
 
 class ManagerPlayerCases : public ManagerPlayer, public ::testing::WithParamInterface<ManagerCase> {
-public:
-    // Made public for the layouts.
-    using ManagerPlayer::copyPrefix;
-    using ManagerPlayer::putGame;
-    using ManagerPlayer::wrapper;
+protected:
+    Layout lay() { return (this->*GetParam().lay)(); }
 };
 
 TEST_P(ManagerPlayerCases, TheGameIsFoundFixedAndServedWithTheManagersWine) {
-    const Layout layout = GetParam().lay(*this, home);
+    const Layout layout = lay();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NO_FATAL_FAILURE(writeStore({}));
     expectPlayed(layout, GetParam().manager);
 }
 
 TEST_P(ManagerPlayerCases, AStoreWithTheSettingsSetWins) {
-    const Layout managed = GetParam().lay(*this, home);
+    const Layout managed = lay();
     ASSERT_FALSE(HasFatalFailure());
     Layout mine;
     mine.prefix = copyPrefix(work.filePath(QStringLiteral("my-prefix")));
@@ -264,77 +331,36 @@ TEST_P(ManagerPlayerCases, AStoreWithTheSettingsSetWins) {
 
 INSTANTIATE_TEST_SUITE_P(
     Managers, ManagerPlayerCases,
-    ::testing::Values(
-        // The GOG game outside its prefix, as Heroic installs it; a Wine build.
-        ManagerCase{
-            "Heroic", "Heroic",
-            [](ManagerPlayer& t, const QString& home) {
-                auto& c = static_cast<ManagerPlayerCases&>(t);
-                Layout l;
-                l.gameDir = home + QStringLiteral("/Games/Heroic/Jazz Jackrabbit 2");
-                c.putGame(l.gameDir);
-                l.prefix = c.copyPrefix(
-                    home + QStringLiteral("/Games/Heroic/Prefixes/default/Jazz Jackrabbit 2"));
-                const QString config = home + QStringLiteral("/.config/heroic");
-                l.wine = c.wrapper(config + QStringLiteral("/tools/wine/Wine-Test-8.0/bin/wine"));
-                EXPECT_TRUE(writeHeroic(config, QStringLiteral("1207658930"), l.gameDir,
-                                        QStringLiteral("~/Games/Heroic/Prefixes/default/"
-                                                       "Jazz Jackrabbit 2"),
-                                        l.wine, QStringLiteral("wine")));
-                return l;
-            }},
-        // A Proton build: its own wine, in the pfx folder of the prefix Heroic names.
-        ManagerCase{
-            "HeroicProton", "Heroic (Flatpak)",
-            [](ManagerPlayer& t, const QString& home) {
-                auto& c = static_cast<ManagerPlayerCases&>(t);
-                Layout l;
-                l.gameDir = home + QStringLiteral("/Games/Heroic/Jazz Jackrabbit 2");
-                c.putGame(l.gameDir);
-                const QString compat = home + QStringLiteral("/Games/Heroic/Prefixes/default/JJ2");
-                l.prefix = c.copyPrefix(compat + QStringLiteral("/pfx"));
-                const QString config =
-                    home + QStringLiteral("/.var/app/com.heroicgameslauncher.hgl/config/heroic");
-                const QString proton = config + QStringLiteral("/tools/proton/GE-Proton-Test");
-                l.wine = c.wrapper(proton + QStringLiteral("/files/bin/wine"));
-                EXPECT_TRUE(writeExecutable(proton + QStringLiteral("/proton"), "#!/bin/false\n"));
-                EXPECT_TRUE(writeHeroic(config, QStringLiteral("1207658930"), l.gameDir, compat,
-                                        proton + QStringLiteral("/proton"),
-                                        QStringLiteral("proton")));
-                return l;
-            }},
-        // The game inside the prefix Lutris made for it, with a Wine build Lutris downloaded.
-        ManagerCase{
-            "Lutris", "Lutris",
-            [](ManagerPlayer& t, const QString& home) {
-                auto& c = static_cast<ManagerPlayerCases&>(t);
-                Layout l;
-                l.prefix = c.copyPrefix(home + QStringLiteral("/Games/jazz-jackrabbit-2"));
-                l.gameDir = l.prefix + QStringLiteral("/drive_c/GOG Games/Jazz Jackrabbit 2");
-                c.putGame(l.gameDir);
-                const QString lutris = home + QStringLiteral("/.local/share/lutris");
-                l.wine =
-                    c.wrapper(lutris + QStringLiteral("/runners/wine/lutris-test-x86_64/bin/wine"));
-                EXPECT_TRUE(writeLutris(lutris, QStringLiteral("jazz-jackrabbit-2-1764590400"),
-                                        l.gameDir + QStringLiteral("/Jazz2.exe"), l.prefix,
-                                        QStringLiteral("lutris-test-x86_64")));
-                return l;
-            }},
-        // A bottle, itself the prefix, with the game added to its programs by a Windows path.
-        ManagerCase{"Bottles", "Bottles",
-                    [](ManagerPlayer& t, const QString& home) {
-                        auto& c = static_cast<ManagerPlayerCases&>(t);
-                        Layout l;
-                        const QString root = home + QStringLiteral("/.local/share/bottles");
-                        l.prefix = c.copyPrefix(root + QStringLiteral("/bottles/Jazz"));
-                        l.gameDir = l.prefix + QStringLiteral("/drive_c/Games/Jazz2");
-                        c.putGame(l.gameDir);
-                        l.wine = c.wrapper(root + QStringLiteral("/runners/soda-test/bin/wine"));
-                        EXPECT_TRUE(writeBottle(root, QStringLiteral("Jazz"),
-                                                QStringLiteral("soda-test"),
-                                                QStringLiteral("C:\\Games\\Jazz2\\Jazz2.exe")));
-                        return l;
-                    }}),
+    ::testing::Values(ManagerCase{"Heroic", "Heroic", &ManagerPlayer::heroic},
+                      ManagerCase{"HeroicProton", "Heroic (Flatpak)", &ManagerPlayer::heroicProton},
+                      ManagerCase{"Lutris", "Lutris", &ManagerPlayer::lutris},
+                      ManagerCase{"Bottles", "Bottles", &ManagerPlayer::bottles}),
     [](const ::testing::TestParamInfo<ManagerCase>& info) { return info.param.name; });
+
+// The manager's game still runs, its wineserver started under the manager's own TMPDIR, which
+// Debian's Wine puts the server's folder below: Yes goes into that server through the manager's
+// Wine, and the game started next joins that server and reads the new entries from it.
+TEST_F(ManagerPlayer, YesAndTheGameGoThroughTheManagersRunningWineserver) {
+    const Layout layout = lutris();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(writeStore({}));
+    const QString managerTmp = work.filePath(QStringLiteral("manager-tmp"));
+    ASSERT_TRUE(QDir().mkpath(managerTmp));
+    QProcess server;
+    QProcessEnvironment env = wineEnvironment(layout.prefix);
+    env.insert(QStringLiteral("TMPDIR"), managerTmp);
+    server.setProcessEnvironment(env);
+    server.start(QStringLiteral("wineserver"), {QStringLiteral("-p")});
+    ASSERT_TRUE(server.waitForFinished(30000));
+    const QByteArray systemBefore = readFile(layout.prefix + QStringLiteral("/system.reg"));
+
+    expectPlayed(layout, "Lutris");
+    const QByteArray uses = readFile(this->uses());
+    EXPECT_TRUE(uses.contains((layout.prefix + QStringLiteral("|reg import ")).toUtf8()))
+        << "Yes did not go through the manager's Wine: " << uses.toStdString();
+    EXPECT_EQ(readFile(layout.prefix + QStringLiteral("/system.reg")), systemBefore)
+        << "the file is the running server's to write";
+    EXPECT_EQ(serversOf(layout.prefix), 1) << "a second wineserver was started for the prefix";
+}
 
 } // namespace
