@@ -8,6 +8,7 @@
 #include "support/QtPrinters.h"
 #include "support/WineManagerTrees.h"
 #include "support/WinePrograms.h"
+#include "support/XdoTool.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -257,30 +258,6 @@ protected:
                 ++count;
         }
         return count;
-    }
-
-    // The id of the shown top-level window with exactly this title, waiting for it to show.
-    static QString windowNamed(const QString& title) {
-        QProcess p;
-        p.start(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--sync"),
-                 QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                 QLatin1Char('^') + title + QLatin1Char('$')});
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished(1000);
-            return {};
-        }
-        return QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n')).value(0);
-    }
-    static void click(const QString& window, int x, int y) {
-        QProcess p;
-        p.start(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
-                 window, QString::number(x), QString::number(y), QStringLiteral("click"),
-                 QStringLiteral("1")});
-        p.waitForFinished(20000);
-        QThread::msleep(300);
     }
 
     QTemporaryDir work{QDir::currentPath() + QStringLiteral("/manager-player-XXXXXX")};
