@@ -23,7 +23,8 @@ if(NOT WIN32)
     set(CPACK_DEBIAN_PACKAGE_SECTION "net")
     set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
     # The Qt 6 libraries come from the programs' own links; what they load at run time, the
-    # game's runner and the fonts are named here. The game is a 32-bit program: wine32.
+    # game's runner and the fonts are named here. The game is a 32-bit program: wine32. The
+    # library that reads the Wine managers' YAML files (libyaml-cpp0.7) comes from the links too.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, wine, wine32, fonts-liberation")
     set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xdg-utils")

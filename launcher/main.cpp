@@ -1,5 +1,4 @@
 #include "launch/GameStarter.h"
-#include "settings/LauncherSettings.h"
 #include "shell/CommandLine.h"
 #include "shell/LauncherServices.h"
 #include "shell/SingleInstance.h"
@@ -9,6 +8,7 @@
 #ifdef Q_OS_WIN
 #include "registry/Win32Registry.h"
 #else
+#include "launch/GameInstall.h"
 #include "registry/wine/WineRegistry.h"
 #endif
 
@@ -50,14 +50,16 @@ int main(int argc, char** argv) {
     reg::VirtualStoreRegistry registry(win32, reg::gameVirtualStore());
     services.registry = &registry;
 #else
-    // The game runs under Wine: its registry is the Wine prefix's. A prefix setting that Wine
-    // would refuse has no registry to check.
+    // The game runs under Wine: its registry is the Wine prefix's, that of the settings or of
+    // the Wine manager that installed it. A prefix that Wine would refuse has no registry to
+    // check.
     std::optional<reg::WineRegistry> registry;
-    if (const QString prefix = LauncherSettings::winePrefix(); !prefix.isEmpty()) {
-        registry.emplace(prefix);
+    const GameInstall install = gameInstall();
+    if (!install.prefix.isEmpty()) {
+        registry.emplace(install.prefix);
         // While the game runs, its wineserver takes registry writes from the same Wine build.
-        if (const QString runner = LauncherSettings::gameRunner(); !runner.isEmpty())
-            registry->setWineProgram(runner);
+        if (!install.runner.isEmpty())
+            registry->setWineProgram(install.runner);
         services.registry = &*registry;
     }
 #endif

@@ -2,10 +2,11 @@
 # Installs the Debian packages that building, running and testing need, when they are missing.
 # The game is a 32-bit Windows program: Wine runs it only with the i386 architecture and wine32.
 # The code page tests make their locales with localedef from the sources in locales.
+# yaml-cpp reads the YAML files of Wine managers (Lutris, Bottles).
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libyaml-cpp-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
     fonts-liberation fonts-croscore

@@ -19,7 +19,7 @@ grep -v '^running with root privileges' "$work/lintian.txt" || true
 dpkg-deb -x "$deb" "$work/root"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6network6 qt6-qpa-plugins wine wine32 fonts-liberation; do
+for needed in libqt6widgets6 libqt6network6 qt6-qpa-plugins wine wine32 fonts-liberation libyaml-cpp0.7; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || { echo "Depends lacks $needed: $depends"; exit 1; }
 done
 for file in usr/bin/bgate usr/bin/glimmerchat \

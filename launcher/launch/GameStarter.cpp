@@ -3,6 +3,11 @@
 #include "launch/GameLocation.h"
 #include "settings/LauncherSettings.h"
 
+#ifndef Q_OS_WIN
+#include "launch/GameInstall.h"
+#include "registry/wine/WineServer.h"
+#endif
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,9 +25,13 @@ QString gameExecutablePath() {
         return file;
 #ifndef Q_OS_WIN
     if (!LauncherSettings::gameDirectorySet()) {
-        // The search runs when the game is first needed; its outcome is kept for the run.
+        // Where a Wine manager installed it, else found in the prefix's drives: the search runs
+        // when the game is first needed, and its outcome is kept for the run.
+        const GameInstall install = gameInstall();
+        if (!install.game.isEmpty())
+            return install.game;
         static RememberedGameSearch search;
-        if (const QString found = search.find(LauncherSettings::winePrefix()); !found.isEmpty())
+        if (const QString found = search.find(install.prefix); !found.isEmpty())
             return found;
     }
 #endif
@@ -48,11 +57,12 @@ bool ProcessGameStarter::start(const QString& program, const QString& argumentTe
         return process.startDetached();
     }
 #else
-    const QString prefix = LauncherSettings::winePrefix();
+    const GameInstall install = gameInstall();
+    const QString prefix = install.prefix;
     // Wine refuses such a prefix and the game would never come up: that is a failed start.
     if (prefix.isEmpty())
         return false;
-    const QString runner = LauncherSettings::gameRunner();
+    const QString runner = install.runner;
 #endif
     if (runner.isEmpty()) {
         process.setProgram(program);
@@ -70,6 +80,11 @@ bool ProcessGameStarter::start(const QString& program, const QString& argumentTe
     // not in whatever prefix the launcher's own environment names.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("WINEPREFIX"), prefix);
+    // Debian's Wine finds a running server of the prefix below the TMPDIR it was started with;
+    // under another, the game would start a second server beside it.
+    if (const reg::WineServerFind server = reg::findWineServer(prefix);
+        server.reach == reg::WineServerFind::Reach::Reachable)
+        environment.insert(QStringLiteral("TMPDIR"), server.tmpDir);
     process.setProcessEnvironment(environment);
 #endif
     process.setWorkingDirectory(QFileInfo(program).absolutePath());

@@ -21,6 +21,7 @@ public:
 // The pieces of an argument text, cut at blanks with empty pieces dropped.
 QStringList argumentPieces(const QString& argumentText);
 // The full path of the game file: in a GameDirectory that is set, else in the launcher's own
-// folder, else (Linux) found in the Wine prefix's drives. Where there is none, the path
-// "jazz2.exe" would have in the folder looked at first, so that the start fails on it.
+// folder, else (Linux) where a Wine manager installed it or found in the Wine prefix's drives.
+// Where there is none, the path "jazz2.exe" would have in the folder looked at first, so that the
+// start fails on it.
 QString gameExecutablePath();

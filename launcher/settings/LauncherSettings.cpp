@@ -56,6 +56,16 @@ QString gameRunner() {
     return read("GameRunner", QStringLiteral("wine"));
 #endif
 }
+bool gameRunnerSet() {
+    // An empty GameRunner is one too: it starts the game itself.
+    return SettingsStore::shared()
+        .value(QStringLiteral("Settings"), QStringLiteral("GameRunner"))
+        .has_value();
+}
+bool winePrefixSet() {
+    return !read("WinePrefix", QString()).isEmpty() ||
+           !qEnvironmentVariable("WINEPREFIX").isEmpty();
+}
 QString winePrefix() {
     return winePrefixFrom(read("WinePrefix", QString()), qEnvironmentVariable("WINEPREFIX"),
                           QDir::homePath());

@@ -16,8 +16,13 @@ QString gameDirectory();
 // Whether the store names a GameDirectory (an empty one counts as none).
 bool gameDirectorySet();
 QString gameRunner();
+// Whether the store holds a GameRunner (an empty one starts the game itself).
+bool gameRunnerSet();
 // The Wine prefix the game lives in (Linux): WinePrefix, else $WINEPREFIX, else ~/.wine. An
 // empty value counts as none and a leading "~" is the home folder. Empty when the value that
 // counts is not an absolute path, which Wine would refuse.
 QString winePrefix();
+// Whether WinePrefix or $WINEPREFIX names a prefix (empty ones count as none), so that ~/.wine
+// is no default standing in for one.
+bool winePrefixSet();
 } // namespace LauncherSettings

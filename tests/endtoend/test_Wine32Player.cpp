@@ -6,6 +6,7 @@
 #include "support/Locales.h"
 #include "support/QtPrinters.h"
 #include "support/WinePrograms.h"
+#include "support/XdoTool.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -109,33 +110,6 @@ protected:
     void regAdd(const QString& key, const QString& name, const QString& data) {
         const Result r = wineRegAdd(prefix, key, name, data);
         ASSERT_EQ(r.code, 0) << r.output.toStdString();
-    }
-
-    // The id of the shown top-level window with exactly this title, waiting for it to show.
-    QString windowNamed(const QString& title) {
-        QProcess p;
-        p.start(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--sync"),
-                 QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                 QLatin1Char('^') + title + QLatin1Char('$')});
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished(1000);
-            return {};
-        }
-        return QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n')).value(0);
-    }
-
-    // A real click: the pointer moved over the window's point, and the button pressed there.
-    void click(const QString& window, int x, int y) {
-        QProcess p;
-        p.start(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
-                 window, QString::number(x), QString::number(y), QStringLiteral("click"),
-                 QStringLiteral("1")});
-        ASSERT_TRUE(p.waitForFinished(20000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        QThread::msleep(300);
     }
 
     // The screen where the window lies, with what lies over it, into the suite's photographs.

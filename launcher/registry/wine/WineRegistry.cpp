@@ -94,8 +94,36 @@ QString WineRegistry::keyInFile(Root root, const QString& path, bool win64) {
     return path;
 }
 
-bool WineRegistry::serverRunning() const {
-    return m_serverCheck ? m_serverCheck(m_prefix) : wineServerRunning(m_prefix);
+WineRegistry::Server WineRegistry::server(bool fresh) {
+    if (m_serverCheck)
+        return m_serverCheck(m_prefix) ? Server::Reachable : Server::None;
+    // A look through the processes costs milliseconds: the reads of one start-up share one,
+    // and the decision where a write goes takes a fresh one.
+    if (!fresh && m_serverLooked.isValid() && !m_serverLooked.hasExpired(kServerLookMs))
+        return m_server;
+    const WineServerFind found = findWineServer(m_prefix);
+    m_serverLooked.start();
+    m_serverTmpDir = found.tmpDir;
+    switch (found.reach) {
+    case WineServerFind::Reach::None:
+        return m_server = Server::None;
+    case WineServerFind::Reach::Reachable:
+        return m_server = Server::Reachable;
+    case WineServerFind::Reach::Unreachable:
+        break;
+    }
+    m_server = Server::Unreachable;
+    if (!m_unreachableSaid) {
+        m_unreachableSaid = true;
+        std::fprintf(stderr,
+                     "bgate: a wineserver runs for %s (process %lld in %s) that Wine's tools "
+                     "cannot reach from here (another namespace, such as a Flatpak sandbox, or "
+                     "more than one server): nothing is written, and the question comes again "
+                     "at the next start\n",
+                     QFile::encodeName(m_prefix).constData(), static_cast<long long>(found.pid),
+                     QFile::encodeName(found.dir).constData());
+    }
+    return Server::Unreachable;
 }
 
 WineRegistry::FileStamp WineRegistry::stampOf(Root root) const {
@@ -144,7 +172,9 @@ bool WineRegistry::save(Root root, const WineRegFile& file) {
 }
 
 bool WineRegistry::current(Root root, const QString& path, WineRegFile& file, QString& inFile) {
-    if (serverRunning()) {
+    // A server out of reach saved its registry over the files at some time: they are the best
+    // there is to read, and nothing is written.
+    if (server() == Server::Reachable) {
         inFile = path;
         return snapshot(root, path, file);
     }
@@ -194,7 +224,7 @@ Key WineRegistry::openKey(Root root, const std::string& path, std::uint32_t righ
     Open open{root, keyPathOf(path), {}, {}};
     if (!current(root, open.path, open.file, open.inFile) || !open.file.hasKey(open.inFile))
         return 0;
-    if ((rights & (SetValue | CreateSubKey | CreateLink)) && !serverRunning() &&
+    if ((rights & (SetValue | CreateSubKey | CreateLink)) && server() == Server::None &&
         !QFileInfo(filePath(root)).isWritable())
         return 0;
     const Key key = m_next++;
@@ -268,7 +298,16 @@ bool WineRegistry::flush() {
     writes.swap(m_held);
     if (writes.empty())
         return true;
-    return serverRunning() ? importToServer(writes) : writeFiles(writes);
+    switch (server(true)) {
+    case Server::None:
+        return writeFiles(writes);
+    case Server::Reachable:
+        return importToServer(writes);
+    case Server::Unreachable:
+        break;
+    }
+    // The server would save its memory over whatever was written into the files.
+    return false;
 }
 
 bool WineRegistry::writeFiles(const std::vector<Write>& writes) {
@@ -390,6 +429,10 @@ bool WineRegistry::startReg(const QStringList& args, Tool& tool) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WINEPREFIX"), m_prefix);
     env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    // Debian's Wine looks for the server's folder below TMPDIR: the one the server was started
+    // with, or the tool would start a second server for the prefix.
+    if (!m_serverTmpDir.isEmpty())
+        env.insert(QStringLiteral("TMPDIR"), m_serverTmpDir);
     reg.setProcessEnvironment(env);
     reg.setStandardInputFile(QProcess::nullDevice());
     reg.setStandardOutputFile(QProcess::nullDevice());

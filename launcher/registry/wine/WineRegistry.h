@@ -4,7 +4,8 @@
 // prefix). Reads parse the files; writes edit the file and replace it safely. While a
 // wineserver runs for the prefix its memory is the registry (it saves it over the files now and
 // then): reads then take a snapshot with "wine reg export" and writes go in with one
-// "wine reg import", which start-up does not wait for. The Wine tools all share one short time
+// "wine reg import", which start-up does not wait for. A server that the tools cannot reach
+// from here (another namespace) gets no write at all. The Wine tools all share one short time
 // limit.
 #include "registry/Registry.h"
 #include "registry/wine/WineRegFile.h"
@@ -123,11 +124,18 @@ private:
     bool flush();
     bool writeFiles(const std::vector<Write>& writes);
     bool importToServer(const std::vector<Write>& writes);
-    bool serverRunning() const;
+    // Whether a wineserver serves the prefix, and whether Wine's tools reach it from here.
+    enum class Server { None, Reachable, Unreachable };
+    Server server(bool fresh = false);
+    static constexpr int kServerLookMs = 1000;
 
     QString m_prefix;
     QString m_wine = QStringLiteral("wine");
     std::function<bool(const QString&)> m_serverCheck;
+    QString m_serverTmpDir; // the TMPDIR of the running server, for the tools
+    Server m_server = Server::None;
+    QElapsedTimer m_serverLooked; // when the processes were last looked through
+    bool m_unreachableSaid = false;
     Parsed m_parsed[2];
     std::map<QString, WineRegFile> m_snapshots; // by root and the first two pieces of a path
     std::map<Key, Open> m_open;

@@ -1,20 +1,36 @@
 #pragma once
-// Whether a wineserver runs for a Wine prefix. While one runs, its memory and not the prefix's
-// files holds the registry, and it writes its memory over the files when it saves.
+// The wineserver of a Wine prefix, found by its process. While one runs, its memory and not the
+// prefix's files holds the registry, and it writes its memory over the files when it saves.
 #include <QString>
-#include <QStringList>
+#include <QtGlobal>
 
 namespace reg {
 
-// The folders where a wineserver of the prefix keeps its socket and lock file:
-// <tmp>/.wine-<uid>/server-<device>-<inode> as Wine itself names them, and, for Wine builds
-// that make the parent folder with mkdtemp and note its name in <prefix>/wineserver (Debian's),
-// <tmp>/<that name>/server-<device>-<inode>; device and inode of the prefix folder in hex.
-QStringList wineServerDirs(const QString& prefix);
+// The name Wine gives a prefix's server folder: server-<device>-<inode> of the prefix folder, in
+// hex. Empty when the prefix folder is missing.
+QString wineServerLeaf(const QString& prefix);
 
-// Yes when a process holds the write lock on the lock file of one of those folders, which a
-// wineserver takes at start and keeps until it ends. Testing the lock does not disturb it,
-// unlike connecting to its socket, and a stale folder left by a killed server holds no lock.
+struct WineServerFind {
+    enum class Reach {
+        None,      // no wineserver of the user's own serves the prefix
+        Reachable, // one does, and Wine's tools started from here find it
+        // One does, but its folder is not the one that the same path names here (another
+        // mount namespace, such as a Flatpak sandbox's /tmp), or several do: a write from here
+        // would not reach the memory that is saved over the files.
+        Unreachable,
+    };
+    Reach reach = Reach::None;
+    qint64 pid = 0;
+    QString dir;    // the server's folder as the server names it
+    QString tmpDir; // the TMPDIR under which Wine's tools find that folder
+};
+
+// Looks through the processes of the user named wineserver* (wineserver64 on Debian) for those
+// whose working folder, where a wineserver stays, is the prefix's server folder, whatever
+// $TMPDIR it was started with.
+WineServerFind findWineServer(const QString& prefix);
+
+// Yes when a wineserver of the user's own serves the prefix, reachable or not.
 bool wineServerRunning(const QString& prefix);
 
 } // namespace reg

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <tuple>
+
 namespace regtest {
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameRegistryCases);
@@ -169,6 +171,68 @@ TEST_F(RealWine, WhileTheWineserverRunsReadsAndWritesGoThroughIt) {
     EXPECT_EQ(next.CheckGameRegistry(), "Fresh \xc9"
                                         "dition");
     EXPECT_FALSE(next.outdated());
+}
+
+// Debian's Wine makes the server's folder below the TMPDIR of what started it (the game's
+// manager, say): the launcher, with a TMPDIR of its own, still reads and writes through that
+// server rather than starting a second one beside it, whose save would undo the first's.
+TEST_F(RealWine, AWineserverStartedWithAnotherTmpdirIsSeenAndYesGoesThroughIt) {
+    waitForServerEnd();
+    const QString otherTmp = dir->filePath(QStringLiteral("manager-tmp"));
+    ASSERT_TRUE(QDir().mkpath(otherTmp));
+    const auto inOtherTmp = [&](const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = wineEnvironment(prefix);
+        env.insert(QStringLiteral("TMPDIR"), otherTmp);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(args.first(), args.mid(1));
+        p.waitForFinished(120000);
+        return QString::fromLocal8Bit(p.readAll());
+    };
+    inOtherTmp({QStringLiteral("wineserver"), QStringLiteral("-p")});
+    reg::WineServerFind found = reg::findWineServer(prefix);
+    for (QDeadlineTimer deadline(20000);
+         found.reach != reg::WineServerFind::Reach::Reachable && !deadline.hasExpired();
+         found = reg::findWineServer(prefix))
+        QThread::msleep(50);
+    ASSERT_EQ(found.reach, reg::WineServerFind::Reach::Reachable);
+    EXPECT_TRUE(found.dir.startsWith(QDir(otherTmp).canonicalPath() + u'/'))
+        << found.dir.toStdString();
+    // The game of 1.23, its entry only in the server's memory as yet.
+    for (const auto& [key, name, data] :
+         {std::tuple{
+              QStringLiteral("HKCU\\Software\\Epic MegaGames\\Jazz Jackrabbit 2\\1.23\\Game"),
+              QStringLiteral("NetServerName"), QStringLiteral("Tmp Bunny")},
+          std::tuple{kStandard, QStringLiteral("000"), QStringLiteral("in.memory.example")}})
+        inOtherTmp({QStringLiteral("wine"), QStringLiteral("reg"), QStringLiteral("add"), key,
+                    QStringLiteral("/v"), name, QStringLiteral("/d"), data, QStringLiteral("/f"),
+                    QStringLiteral("/reg:32")});
+    const QByteArray before = readFile(prefix + QStringLiteral("/system.reg"));
+
+    reg::WineRegistry wine(prefix);
+    Alt alt(wine, "tmp.list.example", "tmpdir.list.example");
+    EXPECT_EQ(alt.CheckGameRegistry(), "Tmp Bunny");
+    EXPECT_EQ(alt.entries().standard000, "in.memory.example") << "read from the server's memory";
+    ASSERT_TRUE(alt.outdated());
+    alt.UpdateListServerEntries();
+    wine.finishWrites();
+    EXPECT_EQ(readFile(prefix + QStringLiteral("/system.reg")), before)
+        << "the file is the server's to write";
+    const reg::WineServerFind after = reg::findWineServer(prefix);
+    EXPECT_EQ(after.reach, reg::WineServerFind::Reach::Reachable)
+        << "a second server was started for the prefix";
+    EXPECT_EQ(after.pid, found.pid);
+    const QString held = inOtherTmp({QStringLiteral("wine"), QStringLiteral("reg"),
+                                     QStringLiteral("query"), kHolidayHare, QStringLiteral("/v"),
+                                     QStringLiteral("001"), QStringLiteral("/reg:32")});
+    EXPECT_TRUE(held.contains(QStringLiteral("tmp.list.example"))) << held.toStdString();
+    const QString standard = inOtherTmp({QStringLiteral("wine"), QStringLiteral("reg"),
+                                         QStringLiteral("query"), kStandard, QStringLiteral("/v"),
+                                         QStringLiteral("000"), QStringLiteral("/reg:32")});
+    EXPECT_TRUE(standard.contains(QStringLiteral("tmpdir.list.example"))) << standard.toStdString();
+    inOtherTmp({QStringLiteral("wineserver"), QStringLiteral("-k")});
+    inOtherTmp({QStringLiteral("wineserver"), QStringLiteral("-w")});
 }
 
 // A system.reg changed by hand or by another tool: a second copy of the game's key, a value

@@ -3,7 +3,6 @@
 #include "launcher/registry/GameRegistryCases.h"
 #include "launcher/registry/wine/WinePrefixFixture.h"
 #include "registry/wine/WineRegFile.h"
-#include "registry/wine/WineServer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -536,41 +535,6 @@ TEST(WineRegistryFiles, YesLeavesAReadOnlySystemRegAsItIs) {
     alt.UpdateListServerEntries();
     EXPECT_EQ(readFile(prefix.system()), before);
     EXPECT_FALSE(QFile::permissions(prefix.system()) & QFile::WriteOwner);
-}
-
-// The server folders lie under /tmp, where anyone may have put something first: neither a FIFO
-// nor a file of someone else as the lock may hold start-up or count as a running server.
-TEST(WineServer, OnlyARegularLockOfTheUsersOwnIsLookedAt) {
-    QTemporaryDir prefix;
-    const QString dir = reg::wineServerDirs(prefix.path()).constLast();
-    ASSERT_TRUE(QDir().mkpath(dir));
-    const QString lock = dir + QStringLiteral("/lock");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
-    bool running = true;
-    withinSeconds(10, [&] { running = reg::wineServerRunning(prefix.path()); });
-    EXPECT_FALSE(running);
-    ASSERT_TRUE(QFile::remove(lock));
-    ASSERT_TRUE(QDir().rmdir(dir));
-}
-
-TEST(WineServer, ServerFoldersAreNamedAfterThePrefixFolder) {
-    QTemporaryDir prefix;
-    const QFileInfo info(prefix.path());
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(prefix.path()).constData(), &st), 0);
-    const QString leaf = QStringLiteral("server-%1-%2")
-                             .arg(qulonglong(st.st_dev), 0, 16)
-                             .arg(qulonglong(st.st_ino), 0, 16);
-    EXPECT_EQ(reg::wineServerDirs(prefix.path()),
-              QStringList{QStringLiteral("/tmp/.wine-%1/").arg(::getuid()) + leaf});
-    ASSERT_TRUE(writeFile(prefix.filePath("wineserver"), "wine-Ab12Cd"));
-    EXPECT_TRUE(
-        reg::wineServerDirs(prefix.path()).contains(QStringLiteral("/tmp/wine-Ab12Cd/") + leaf));
-    ASSERT_TRUE(writeFile(prefix.filePath("wineserver"), "../../etc"));
-    EXPECT_EQ(reg::wineServerDirs(prefix.path()).size(), 1)
-        << "a note that is not a folder name is ignored";
-    EXPECT_FALSE(reg::wineServerRunning(prefix.path()));
-    EXPECT_TRUE(reg::wineServerDirs(prefix.filePath("missing")).isEmpty());
 }
 
 } // namespace regtest

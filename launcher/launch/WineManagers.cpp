@@ -1,0 +1,46 @@
+#include "launch/WineManagers.h"
+
+#include <QDir>
+
+ManagerPlaces ManagerPlaces::ofUser() {
+    ManagerPlaces places;
+    places.home = QDir::homePath();
+    // As the XDG base directories say: a value that is no absolute path counts as unset.
+    const auto folder = [&](const char* name, const char* fallback) {
+        const QString set = qEnvironmentVariable(name);
+        return set.startsWith(u'/') ? set : places.home + u'/' + QLatin1String(fallback);
+    };
+    places.configHome = folder("XDG_CONFIG_HOME", ".config");
+    places.dataHome = folder("XDG_DATA_HOME", ".local/share");
+    return places;
+}
+
+std::vector<ManagedGame> findManagedGames(const ManagerPlaces& places) {
+    std::vector<ManagedGame> all;
+    const auto add = [&all](std::vector<ManagedGame> finds) {
+        for (ManagedGame& find : finds)
+            all.push_back(std::move(find));
+    };
+    // Flatpak apps keep their XDG folders in ~/.var/app/<id>/.
+    const QString flatpak = places.home + QStringLiteral("/.var/app/");
+    const QString heroic = flatpak + QStringLiteral("com.heroicgameslauncher.hgl");
+    add(heroicGames(places.configHome + QStringLiteral("/heroic"), places.home,
+                    QStringLiteral("Heroic")));
+    add(heroicGames(heroic + QStringLiteral("/config/heroic"), places.home,
+                    QStringLiteral("Heroic (Flatpak)")));
+
+    // Lutris keeps its games in its data folder, older versions in its config folder.
+    const QString lutris = flatpak + QStringLiteral("net.lutris.Lutris");
+    add(lutrisGames({places.dataHome + QStringLiteral("/lutris"),
+                     places.configHome + QStringLiteral("/lutris")},
+                    places.dataHome + QStringLiteral("/lutris"), places.home,
+                    QStringLiteral("Lutris")));
+    add(lutrisGames(
+        {lutris + QStringLiteral("/data/lutris"), lutris + QStringLiteral("/config/lutris")},
+        lutris + QStringLiteral("/data/lutris"), places.home, QStringLiteral("Lutris (Flatpak)")));
+
+    add(bottlesGames(places.dataHome + QStringLiteral("/bottles"), QStringLiteral("Bottles")));
+    add(bottlesGames(flatpak + QStringLiteral("com.usebottles.bottles/data/bottles"),
+                     QStringLiteral("Bottles (Flatpak)")));
+    return all;
+}
