@@ -13,8 +13,6 @@ namespace codepage {
 
 namespace {
 
-// Where glibc looks when LOCPATH is not set, after its locale archive.
-constexpr std::string_view kSystemLocales = "/usr/lib/locale";
 // The magic number of an LC_CTYPE file, and the place of the codeset among its strings.
 constexpr std::uint32_t kCtypeMagic = 0x20090720;
 constexpr std::uint32_t kCodesetItem = 14;
@@ -51,21 +49,30 @@ LocaleName explode(std::string_view name) {
     return parts;
 }
 
-// Reads the codeset an LC_CTYPE file names; false when it is no regular locale file. The file is
-// looked at before it is opened, and opened so that a FIFO put there in its place cannot hold.
-bool codesetOfFile(const std::string& path, std::string& codeset) {
+// Opens a file for reading where it is a regular one, looked at before it is opened and opened
+// so that a FIFO put there in its place cannot hold; -1 where not.
+int openRegular(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return false;
+        return -1;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads the codeset an LC_CTYPE file names; false when it is no regular locale file.
+bool codesetOfFile(const std::string& path, std::string& codeset) {
+    const int fd = openRegular(path);
     if (fd < 0) {
         return false;
     }
     bool read = false;
     std::uint32_t header[2 + kCodesetItem + 1];
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+    if (::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
         header[0] == kCtypeMagic && header[1] > kCodesetItem) {
         const std::uint32_t offset = header[2 + kCodesetItem];
         char text[64] = {};
@@ -116,6 +123,45 @@ bool inFolders(const LocaleName& name, const std::vector<std::string_view>& fold
     return false;
 }
 
+// Whether glibc's locale archive holds the locale under its name, the codeset normalized: the
+// archive keeps "pl_PL.utf8" for pl_PL.UTF-8. Its table of names is read whole and looked
+// through, not hashed.
+bool inArchive(const LocaleName& name, const std::string& archive) {
+    std::string wanted(name.language);
+    wanted += name.territory;
+    wanted += name.hasCodeset && name.codeset.size() > 1 ? std::string_view(name.normalized)
+                                                         : name.codeset;
+    wanted += name.modifier;
+    const int fd = openRegular(archive);
+    if (fd < 0) {
+        return false;
+    }
+    constexpr std::uint32_t kArchiveMagic = 0xde020109;
+    // magic, serial, then the offset, use and size of the table of names.
+    std::uint32_t head[5];
+    bool found = false;
+    if (::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+        head[0] == kArchiveMagic && head[4] < (1u << 20)) {
+        // Each entry: hash value, offset of the name, offset of the locale's record.
+        std::vector<std::uint32_t> table(std::size_t(head[4]) * 3);
+        const auto bytes = static_cast<ssize_t>(table.size() * sizeof(std::uint32_t));
+        if (::pread(fd, table.data(), std::size_t(bytes), off_t(head[2])) == bytes) {
+            for (std::size_t i = 0; i < head[4] && !found; ++i) {
+                const std::uint32_t nameOffset = table[3 * i + 1];
+                char text[258] = {};
+                if (nameOffset == 0 || ::pread(fd, text, wanted.size() + 1, off_t(nameOffset)) !=
+                                           static_cast<ssize_t>(wanted.size() + 1)) {
+                    continue;
+                }
+                found = std::string_view(text, wanted.size() + 1) ==
+                        std::string_view(wanted.c_str(), wanted.size() + 1);
+            }
+        }
+    }
+    ::close(fd);
+    return found;
+}
+
 std::vector<std::string_view> foldersOf(std::string_view locPath) {
     std::vector<std::string_view> folders;
     for (std::size_t at = 0; at <= locPath.size();) {
@@ -155,7 +201,8 @@ std::string normalizedCodeset(std::string_view codeset) {
     return onlyDigits ? "iso" + normalized : normalized;
 }
 
-bool hasCharacterLocale(std::string_view name, std::string_view locPath) {
+bool hasCharacterLocale(std::string_view name, std::string_view locPath,
+                        const SystemLocales& system) {
     if (name == "C" || name == "POSIX") {
         return true;
     }
@@ -169,15 +216,19 @@ bool hasCharacterLocale(std::string_view name, std::string_view locPath) {
         return false;
     }
     if (!locPath.empty()) {
-        return inFolders(parts, foldersOf(locPath));
+        // LOCPATH's folders first, then the system's folder; its archive is not looked at then.
+        std::vector<std::string_view> folders = foldersOf(locPath);
+        folders.push_back(system.folder);
+        return inFolders(parts, folders);
     }
-    // Without a LOCPATH the system's locales count, which this program sees as the game does
-    // when it has no LOCPATH either: only the system's own folders are opened then.
+    // Without a LOCPATH the system's locales count, which this program's own C library sees as
+    // the game's does when this program has no LOCPATH either.
     const char* own = std::getenv("LOCPATH");
-    if (!own || !*own) {
+    const SystemLocales standard;
+    if ((!own || !*own) && system.archive == standard.archive && system.folder == standard.folder) {
         return loadsHere(std::string(name));
     }
-    return inFolders(parts, {kSystemLocales});
+    return inArchive(parts, system.archive) || inFolders(parts, {system.folder});
 }
 
 } // namespace codepage

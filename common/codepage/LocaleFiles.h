@@ -7,9 +7,17 @@
 
 namespace codepage {
 
+// Where glibc keeps the system's locales, which count for a program without a LOCPATH: its
+// locale archive first, then its folder.
+struct SystemLocales {
+    std::string archive = "/usr/lib/locale/locale-archive";
+    std::string folder = "/usr/lib/locale";
+};
+
 // locPath is the program's LOCPATH ("" when it has none): a list of folders separated by ":"
-// that then stand instead of the system's locales.
-bool hasCharacterLocale(std::string_view name, std::string_view locPath);
+// that glibc looks through before the system's folder, and then not in its archive.
+bool hasCharacterLocale(std::string_view name, std::string_view locPath,
+                        const SystemLocales& system = {});
 
 // The codeset part of a locale name as glibc compares it: "UTF-8" is "utf8", "8859-2" "iso88592".
 std::string normalizedCodeset(std::string_view codeset);
