@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
@@ -318,33 +322,45 @@ TEST_F(Form1Accents, AGameInAnotherCodePageSeesItsFormsBestFitsOrTheLetters) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+#endif
+
 // Switched off, the line of a game in a code page whose conversions are no plain byte table
 // comes back byte for byte, bytes that are no character of it included; switched on in UTF-8,
-// the accented line keeps the game's zero and its length.
+// the accented line keeps the game's zero and its length. On Linux the game is started in each
+// locale; on Windows the game has the system's code page, so ctest runs this once in each.
 TEST_F(Form1Accents, AGamesBytesStayInEveryCodePage) {
     SKIP_IF_OTHER_GAME_RUNNING();
     const struct {
+        unsigned codePage;
         const char* locale;
         std::string line;
         bool on;
         std::string after; // the game's bytes after the tool's read and write-back
     } cases[] = {
-        {"vi_VN.UTF-8", "\x78\x61\xEC ho\xD2 a\xDE", false, ""},
-        {"ja_JP.UTF-8",
+        {1258, "vi_VN.UTF-8", "\x78\x61\xEC ho\xD2 a\xDE", false, ""},
+        {932, "ja_JP.UTF-8",
          "\x87\x90\xED\x40 \x83"
          "a \xFA\x5C\x81",
          false, ""},
-        {"hi_IN.UTF-8", "\xFF\xC3 \xE2\x82 \xED\xA0\x80 \xC3\xA9", false, ""},
-        {"hi_IN.UTF-8", "Hay you", true, "Hay you"},
-        {"hi_IN.UTF-8", "sassy \xC3\xA9", true, "$a$$y \xC3\xA9"},
+        {65001, "hi_IN.UTF-8", "\xFF\xC3 \xE2\x82 \xED\xA0\x80 \xC3\xA9", false, ""},
+        {65001, "hi_IN.UTF-8", "Hay you", true, "Hay you"},
+        {65001, "hi_IN.UTF-8", "sassy \xC3\xA9", true, "$a$$y \xC3\xA9"},
     };
+    int ran = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale + (" " + c.line));
         std::unique_ptr<FakeChatGame> started;
+#ifdef _WIN32
+        if (GetACP() != c.codePage)
+            continue;
+        started = std::make_unique<FakeChatGame>();
+#else
         {
             ScopedLocale locale(c.locale, "");
             started = std::make_unique<FakeChatGame>();
         }
+#endif
+        ++ran;
         FakeChatGame& game = *started;
         ASSERT_TRUE(game.running());
         game.fill(0xEE);
@@ -364,8 +380,9 @@ TEST_F(Form1Accents, AGamesBytesStayInEveryCodePage) {
         }
     }
     EXPECT_TRUE(boxes.shown.empty());
+    if (ran == 0)
+        GTEST_SKIP() << "no case is in this system's code page, " << codepage::systemCodePage();
 }
-#endif
 
 // The player types while the tool runs on its own timers: each letter is read by a read tick
 // before the next comes, the write-backs in between put the accented letters into the game,
