@@ -102,8 +102,9 @@ player() {
     tool_pid=$!
     tool=$(window_named Glimmer) || fail "no Glimmer window in $locale"
     click "$tool" 40 30
-    seen() { [[ "$(cat "$game/chatline-text.txt" 2>/dev/null)" =~ $expected ]]; }
-    wait_for 15 seen || fail "in $locale the game reads its line as [$(cat "$game/chatline-text.txt")]"
+    game_reads() { [[ "$(cat "$game/chatline-text.txt" 2>/dev/null)" =~ $expected ]]; }
+    wait_for 15 game_reads || fail "in $locale the game reads its line as" \
+        "[$(cat "$game/chatline-text.txt")], bytes $(cat "$game/chatline-out.txt")"
     echo "$locale: the game reads $(cat "$game/chatline-text.txt")"
     touch "$game/quit"
     box=$(window_named "Glimmer Chat") || fail "no box once the game was gone"
