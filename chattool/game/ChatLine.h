@@ -18,4 +18,11 @@ std::string readChatLine(GameProcess& game);
 // terminating zero; an empty or longer line writes nothing.
 void writeChatLine(GameProcess& game, std::string_view line);
 
+// Writes the bytes in which line differs from read, the line as the last read found it, one call
+// per byte and no terminating zero; each only while the game still holds what that read found,
+// from the start of the line up to that byte (read again just before): a letter the player
+// deleted, or a line the game emptied on sending, since that read is never put back, and a byte
+// after a change is not written where it may have moved. The game's line keeps its length.
+void writeChatLineChanges(GameProcess& game, std::string_view read, std::string_view line);
+
 } // namespace glimmer

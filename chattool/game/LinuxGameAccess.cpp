@@ -1,6 +1,6 @@
 #include "game/LinuxGameAccess.h"
 
-#include "text/WineCodePage.h"
+#include "codepage/WineCodePage.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -135,7 +135,7 @@ unsigned codePageOf(int dirFd) {
     if (got < 0 || environment.empty()) {
         return 0;
     }
-    return wineAnsiCodePage(localeVariablesIn(environment));
+    return codepage::wineAnsiCodePage(codepage::localeVariablesIn(environment));
 }
 
 class ProcMemProcess : public GameProcess {

@@ -1,9 +1,8 @@
 #include "window/Form1.h"
 
-#include "accent/AccentText.h"
+#include "accent/AccentedLine.h"
 #include "game/ChatLine.h"
 #include "skinform/MaskRule.h"
-#include "text/CodePage.h"
 #include "window/MainProg.h"
 #include "window/Shape.h"
 #include "window/SkinFormLoader.h"
@@ -182,10 +181,10 @@ void Form1::Timer1_Timer() {
     if (!game) {
         return;
     }
-    QString line = fromAnsi(readChatLine(*game), game->ansiCodePage());
-    if (glimmerIsOn()) {
-        line = AccentText(line, m_random);
-    }
+    const unsigned codePage = game->ansiCodePage();
+    m_read = readChatLine(*game);
+    m_line = glimmerIsOn() ? AccentChatLine(m_read, codePage, m_random) : m_read;
+    const QString line = chatLineText(m_line, codePage);
     if (Text1->text() != line) {
         Text1->setText(line);
     }
@@ -196,10 +195,8 @@ void Form1::Effect_Timer() {
     if (!game) {
         return;
     }
-    const QString line = Text1->text();
-    if (line.size() >= 1 && line.size() <= qsizetype(ChatLineLength)) {
-        writeChatLine(*game, toAnsi(line, game->ansiCodePage()));
-    }
+    // Only the bytes the accents changed, and only where the game still holds what was read.
+    writeChatLineChanges(*game, m_read, m_line);
 }
 
 void Form1::Label1_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -86,6 +87,10 @@ private:
     // player can reach the close box before the next box comes up.
     QDeadlineTimer m_resting{0};
     bool m_label2Pressed = false;
+    // The game's line as the last read tick found it, and as the write-back is to leave it; Text1
+    // shows the second.
+    std::string m_read;
+    std::string m_line;
 };
 
 } // namespace glimmer

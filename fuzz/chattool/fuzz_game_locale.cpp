@@ -1,7 +1,7 @@
 // The game's environment as /proc/PID/environ holds it, which the game's player controls: the
 // locale found in it and its code page are read without fault, and the code page is one the
 // tool converts with.
-#include "text/WineCodePage.h"
+#include "codepage/WineCodePage.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,9 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view environment(reinterpret_cast<const char*>(data), size);
-    const glimmer::LocaleVariables locale = glimmer::localeVariablesIn(environment);
+    const codepage::LocaleVariables locale = codepage::localeVariablesIn(environment);
     for (const unsigned codePage :
-         {glimmer::wineAnsiCodePage(locale), glimmer::ansiCodePageOfLocaleName(environment)}) {
+         {codepage::wineAnsiCodePage(locale), codepage::ansiCodePageOfLocaleName(environment)}) {
         const bool known = codePage == 874 || (codePage >= 1250 && codePage <= 1258) ||
                            codePage == 932 || codePage == 936 || codePage == 949 ||
                            codePage == 950 || codePage == 65001;

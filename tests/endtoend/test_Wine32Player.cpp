@@ -286,23 +286,35 @@ TEST_F(Wine32Player, FindsTheGameServesRaceAndAccentsItsChatLine) {
     photograph("wine32-chat", launcher);
 }
 
-// A Polish player: Wine gives the game the code page 1250, the chat tool runs in an English
-// locale of its own, and the game, reading its line in 1250, sees only accented forms or "?".
-TEST_F(Wine32Player, AGameInAPolishLocaleSeesTheAccentsInItsOwnCodePage) {
+// A player's game in another language: Wine gives the game the code page of the player's locale,
+// the chat tool runs in an English locale of its own, and the game, reading its line in its code
+// page, sees each accented form where the code page has it, else its best fit or the letter as
+// typed, and no "?" that was not typed.
+struct Player {
+    const char* locale;
+    const char* codePage;
+    // Each typed character and what the game may show for it once accented.
+    std::vector<QString> forms;
+};
+
+class Wine32Players : public Wine32Player, public ::testing::WithParamInterface<Player> {};
+
+TEST_P(Wine32Players, TheGameSeesItsOwnFormsOrTheLettersAndNoQuestionMarkThatWasNotTyped) {
+    const Player& player = GetParam();
     const Result boot = run(QStringLiteral("wineboot"), {QStringLiteral("-i")});
     ASSERT_EQ(boot.code, 0) << boot.output.toStdString();
     const QString locales = work.filePath(QStringLiteral("locales"));
-    const QString made = makeLocales(locales, {QStringLiteral("pl_PL.UTF-8")});
+    const QString made = makeLocales(locales, {QLatin1String(player.locale)});
     ASSERT_TRUE(made.isEmpty()) << made.toStdString();
     ASSERT_TRUE(QDir().mkpath(gameDir));
     ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_GAME32), gameDir + QStringLiteral("/Jazz2.exe")));
 
-    QProcessEnvironment polish = wineEnvironment(prefix);
+    QProcessEnvironment own = wineEnvironment(prefix);
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANGUAGE"})
-        polish.remove(QLatin1String(name));
-    polish.insert(QStringLiteral("LANG"), QStringLiteral("pl_PL.UTF-8"));
-    polish.insert(QStringLiteral("LOCPATH"), locales);
-    game.setProcessEnvironment(polish);
+        own.remove(QLatin1String(name));
+    own.insert(QStringLiteral("LANG"), QLatin1String(player.locale));
+    own.insert(QStringLiteral("LOCPATH"), locales);
+    game.setProcessEnvironment(own);
     game.setWorkingDirectory(gameDir);
     game.setStandardInputFile(QProcess::nullDevice());
     game.setStandardOutputFile(QProcess::nullDevice());
@@ -310,38 +322,61 @@ TEST_F(Wine32Player, AGameInAPolishLocaleSeesTheAccentsInItsOwnCodePage) {
     game.start(QStringLiteral("wine"), {gameDir + QStringLiteral("/Jazz2.exe")});
     ASSERT_TRUE(game.waitForStarted(10000));
     std::map<QString, QString> seen = seenByTheGame(120);
-    ASSERT_EQ(seen["acp"], QStringLiteral("1250")) << "Wine did not start the game in 1250";
+    ASSERT_EQ(seen["acp"], QLatin1String(player.codePage))
+        << "Wine gave the game another code page";
 
     ASSERT_NO_FATAL_FAILURE(awaitNoOtherGame());
-    // The tool runs on the same system, with the same locales installed.
+    // The tool runs on the same system, without the game's locales.
     QProcessEnvironment english = programEnvironment();
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANGUAGE"})
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANGUAGE", "LOCPATH"})
         english.remove(QLatin1String(name));
     english.insert(QStringLiteral("LANG"), QStringLiteral("C"));
-    english.insert(QStringLiteral("LOCPATH"), locales);
     ASSERT_FALSE(startChatTool(english).isEmpty())
         << "the chat tool's window did not show: "
         << readFile(work.filePath(QStringLiteral("glimmerchat.log"))).toStdString();
     const QByteArray typed = "aeiou s?S";
     ASSERT_TRUE(writeWhole(gameDir + QStringLiteral("/chatline-in.txt"), typed));
-    // Each typed letter and its accented forms; "?" where 1250 has no such letter.
-    const QString forms[] = {
-        QStringLiteral("äåâãáà?"), QStringLiteral("êèëé?"), QStringLiteral("ïîíì?"),
-        QStringLiteral("òóôõöø?"), QStringLiteral("ùúûü?"), QStringLiteral(" "),
-        QStringLiteral("$"),       QStringLiteral("?"),     QStringLiteral("Š")};
+    // Done once every letter that has a form shows one: the accents draw anew on every read
+    // until the game holds a form, where one of the drawn forms is in its code page.
     QString line;
+    QByteArray bytes;
     bool accented = false;
     for (QDeadlineTimer deadline(30000); !accented && !deadline.hasExpired();) {
         QThread::msleep(100);
         line = QString::fromUtf8(readFile(gameDir + QStringLiteral("/chatline-text.txt")));
+        bytes =
+            QByteArray::fromHex(readFile(gameDir + QStringLiteral("/chatline-out.txt")).trimmed());
         accented = line.size() == typed.size();
-        for (qsizetype i = 0; accented && i < line.size(); ++i)
-            accented = forms[i].contains(line[i]);
+        for (qsizetype i = 0; accented && i < line.size(); ++i) {
+            const QString& forms = player.forms[std::size_t(i)];
+            accented = forms.contains(line[i]) && (forms.size() == 1 || line[i] != forms.back());
+        }
     }
     EXPECT_TRUE(accented)
-        << "the game reads its chat line as " << line.toStdString() << "; the tool said: "
+        << "the game reads its chat line as " << line.toStdString() << " ("
+        << bytes.toHex().toStdString() << "); the tool said: "
         << readFile(work.filePath(QStringLiteral("glimmerchat.log"))).toStdString();
+    EXPECT_EQ(bytes.count('?'), typed.count('?')) << bytes.toHex().toStdString();
+    EXPECT_EQ(bytes.size(), typed.size());
     EXPECT_EQ(glimmerchat.state(), QProcess::Running);
 }
+
+// The forms of 1250 for each typed letter, the letter last; 1251 has none of them, so there only
+// "s" changes.
+INSTANTIATE_TEST_SUITE_P(
+    PolishAndRussian, Wine32Players,
+    ::testing::Values(Player{"pl_PL.UTF-8",
+                             "1250",
+                             {QStringLiteral("äâáa"), QStringLiteral("ëée"), QStringLiteral("îíi"),
+                              QStringLiteral("óôöo"), QStringLiteral("úüu"), QStringLiteral(" "),
+                              QStringLiteral("$"), QStringLiteral("?"), QStringLiteral("Š")}},
+                      Player{"ru_RU.UTF-8",
+                             "1251",
+                             {QStringLiteral("a"), QStringLiteral("e"), QStringLiteral("i"),
+                              QStringLiteral("o"), QStringLiteral("u"), QStringLiteral(" "),
+                              QStringLiteral("$"), QStringLiteral("?"), QStringLiteral("S")}}),
+    [](const ::testing::TestParamInfo<Player>& info) {
+        return std::string(info.param.locale).substr(0, 2);
+    });
 
 } // namespace

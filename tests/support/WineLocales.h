@@ -84,6 +84,19 @@ inline constexpr LocaleCase kLocaleCases[] = {
     {"sd_PK", "", "", 1256},
     {"ru_UA", "", "", 1252},
     {"sr_RS", "", "", 1252},
+    // A script before the territory, as in Wine's own names, and Central Kurdish.
+    {"zh_Hant_TW", "", "", 950},
+    {"zh_Hans_CN", "", "", 936},
+    {"sr_Latn_RS", "", "", 1250},
+    {"sr_Cyrl_RS", "", "", 1251},
+    {"ckb_IQ", "", "", 1256},
+    {"ckb_Arab_IQ", "", "", 1252},
+    {"sr_Latn_RS@cyrillic", "", "", 1252},
+    // The C library finds a locale under its name with the codeset written as it is or
+    // normalized ("utf8"), or with less of the name; never one of another codeset.
+    {"", "", "pl_PL.utf8", 1252},
+    {"", "", "pl_PL", 1252},
+    {"", "", "ru_RU.ISO-8859-5", 1252},
 };
 
 inline std::string describe(const LocaleCase& c) {

@@ -2,8 +2,8 @@
 # glimmerchat.exe whole, under Wine, beside the 32-bit fake game Jazz2.exe: unpacked into the
 # game's folder, switched on with a real click, it accents the line the player types in the
 # game; with mainmask.bmp beside it the window takes the mask's shape through SkinForm.dll;
-# when the game ends it says "Window not found!" and ends; and a FIFO and a link to /dev/zero
-# as its two pictures hold up nothing.
+# when the game ends it says "Window not found!" and ends; a FIFO and a link to /dev/zero as its
+# two pictures hold up nothing; and a Polish and a Russian player's line holds no "?" not typed.
 # Usage: glimmerchat_program.sh BUILD_DIR FAKE_GAME32 WORK_DIR
 if [ -z "${BGATE_PROGRAM_DISPLAY:-}" ]; then
     BGATE_PROGRAM_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
@@ -88,5 +88,30 @@ grep -q "No window shape defined" "$work/shape-unreadable.txt" ||
     fail "the window is not rectangular: $(grep -i "shape" "$work/shape-unreadable.txt")"
 keys "$box" Return
 wait_for 20 bash -c "! kill -0 $tool_pid 2>/dev/null" || fail "the tool did not end"
+
+# A Polish and a Russian player: the game and the tool started in the player's locale get its
+# code page from Wine, and the game's line, as the game reads it, holds only the forms that code
+# page has, their best fit or the letters as typed: no "?" that was not typed.
+player() {
+    local locale=$1 expected=$2
+    rm -f "$game/quit" "$game/chatline-out.txt" "$game/chatline-text.txt"
+    (cd "$game" && LC_ALL=$locale wine "$game/Jazz2.exe" >/dev/null 2>&1) &
+    wait_for 30 test -f "$game/chatline-out.txt" || fail "the fake game did not start in $locale"
+    printf 'aeiou s?S' >"$game/chatline-in.txt"
+    LC_ALL=$locale wine "$game/glimmerchat.exe" >"$work/glimmerchat-$locale.out" 2>&1 &
+    tool_pid=$!
+    tool=$(window_named Glimmer) || fail "no Glimmer window in $locale"
+    click "$tool" 40 30
+    game_reads() { [[ "$(cat "$game/chatline-text.txt" 2>/dev/null)" =~ $expected ]]; }
+    wait_for 15 game_reads || fail "in $locale the game reads its line as" \
+        "[$(cat "$game/chatline-text.txt")], bytes $(cat "$game/chatline-out.txt")"
+    echo "$locale: the game reads $(cat "$game/chatline-text.txt")"
+    touch "$game/quit"
+    box=$(window_named "Glimmer Chat") || fail "no box once the game was gone"
+    keys "$box" Return
+    wait_for 20 bash -c "! kill -0 $tool_pid 2>/dev/null" || fail "the tool did not end"
+}
+player pl_PL.UTF-8 '^[äâá][ëé][îí][óôö][úü] \$\?Š$'
+player ru_RU.UTF-8 '^aeiou \$\?S$'
 
 echo "glimmerchat.exe passed; screenshots in $work"

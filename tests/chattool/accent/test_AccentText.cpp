@@ -1,5 +1,5 @@
 #include "accent/AccentText.h"
-#include "text/CodePage.h"
+#include "codepage/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,7 @@ TEST(AccentText, EveryProducedCharacterHasItsWindows1252Byte) {
         produced += row.forms;
     }
     for (const char32_t c : produced) {
-        const std::string bytes = glimmer::toAnsi(text(std::u32string(1, c)));
+        const auto bytes = codepage::encode(text(std::u32string(1, c)).toStdU16String(), 1252);
         ASSERT_EQ(bytes.size(), 1u);
         const unsigned expected = c == U'Š' ? 0x8A : static_cast<unsigned>(c);
         EXPECT_EQ(static_cast<unsigned char>(bytes[0]), expected);

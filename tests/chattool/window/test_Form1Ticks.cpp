@@ -5,18 +5,27 @@
 #include "chattool/support/NoPtraceCapability.h"
 #include "chattool/support/ScopedLocale.h"
 #endif
+#include "accent/AccentedLine.h"
 #include "chattool/support/OtherGames.h"
 #include "chattool/support/WaitFor.h"
-#include "text/CodePage.h"
+#include "codepage/CodePage.h"
+#include "game/ChatLine.h"
 #include "window/Form1.h"
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <iostream>
+#include <random>
 #include <sstream>
 
 using glimmer::Form1;
@@ -26,8 +35,9 @@ namespace {
 const QString kWindowNotFound = QStringLiteral("Window not found!");
 const QString kNoHandle = QStringLiteral("Couldn't get a process handle!");
 
+// The game's line as the tool shows it, in the tool's own code page.
 QString fromGame(const std::string& bytes) {
-    return glimmer::fromAnsi(bytes);
+    return glimmer::chatLineText(bytes, 0);
 }
 
 bool isAccentedHello(const QString& line) {
@@ -78,7 +88,9 @@ TEST_F(Form1Ticks, SwitchedOnTheTypedLineComesBackAccentedInTheGame) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(Form1Ticks, SwitchedOffTheLineIsKeptAsReadAndWrittenBack) {
+// Switched off, the write-back changes nothing the game holds: a line the game changed since
+// the last read (typed over, emptied on sending) stays as the game has it.
+TEST_F(Form1Ticks, SwitchedOffTheGamesLineIsNeverChanged) {
     FakeChatGame game;
     ASSERT_TRUE(game.running());
     game.put(0, std::string("hello\0", 6));
@@ -86,11 +98,70 @@ TEST_F(Form1Ticks, SwitchedOffTheLineIsKeptAsReadAndWrittenBack) {
     select(1);
     EXPECT_FALSE(form.glimmerIsOn());
     ASSERT_TRUE(waitFor([&] { return currentLine() == QStringLiteral("hello"); }));
-    // With no read in between, the write-back rewrites the bytes the last read found.
     form.Timer1->stop();
     game.put(0, "HELLO");
     form.Effect_Timer();
-    EXPECT_EQ(game.line(), "hello");
+    EXPECT_EQ(game.line(), "HELLO");
+    game.put(0, std::string(1, '\0'));
+    form.Effect_Timer();
+    EXPECT_EQ(game.get(0, 6), std::string("\0ELLO\0", 6));
+}
+
+// A letter the player deleted, or the line the game emptied on sending, after the last read
+// tick is not put back by the write-back, switched on or off.
+TEST_F(Form1Ticks, ADeletionAfterTheLastReadIsNotUndone) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    start();
+    form.Timer1->stop();
+    form.Effect->stop();
+    for (const int row : {0, 1}) {
+        select(row);
+        SCOPED_TRACE(row == 0 ? "on" : "off");
+        game.put(0, std::string("hello you\0", 10));
+        form.Timer1_Timer();
+        game.put(8, std::string(1, '\0')); // "hello yo"
+        form.Effect_Timer();
+        EXPECT_EQ(game.line().size(), 8u) << game.line();
+        form.Timer1_Timer();
+        game.put(0, std::string(1, '\0')); // sent
+        form.Effect_Timer();
+        EXPECT_EQ(game.line(), "");
+    }
+}
+
+// The player deletes letter after letter at random moments while both timers run: no write-back
+// ever makes the game's line longer again.
+TEST_F(Form1Ticks, LettersDeletedAtRandomMomentsAreNeverRestored) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    start();
+    select(0);
+    std::mt19937 random(21);
+    int deletions = 0;
+    int restored = 0;
+    const QDeadlineTimer enough(6000);
+    while (!enough.hasExpired()) {
+        const std::string typed = "the quick brown fox jumps over the lazy dog, twice over!!";
+        game.put(0, typed.substr(0, glimmer::ChatLineLength));
+        for (std::size_t length = typed.size(); length-- > 0;) {
+            game.put(long(length), std::string(1, '\0'));
+            ++deletions;
+            // A wait of up to a read tick and a half, ticks running meanwhile; the line is
+            // watched all the while.
+            const QDeadlineTimer next(std::uniform_int_distribution<int>(0, 15)(random));
+            do {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                if (game.line().size() > length) {
+                    ++restored;
+                    game.put(long(length), std::string(1, '\0'));
+                }
+            } while (!next.hasExpired());
+        }
+    }
+    EXPECT_EQ(restored, 0) << "of " << deletions << " deletions";
+    EXPECT_GT(deletions, 200);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(Form1Ticks, TurningOnAccentsTheWholeLineAndTurningOffLeavesItAsItIs) {
@@ -110,7 +181,8 @@ TEST_F(Form1Ticks, TurningOnAccentsTheWholeLineAndTurningOffLeavesItAsItIs) {
     EXPECT_EQ(game.line(), accented + " you");
 }
 
-TEST_F(Form1Ticks, EveryByteOfTheGamesLineComesBackAsItWas) {
+// Switched off, every byte of the game's line stays as it is, those after its zero too.
+TEST_F(Form1Ticks, SwitchedOffEveryByteOfTheGamesLineStaysAsItIs) {
     FakeChatGame game;
     ASSERT_TRUE(game.running());
     start();
@@ -121,14 +193,12 @@ TEST_F(Form1Ticks, EveryByteOfTheGamesLineComesBackAsItWas) {
             bytes.push_back(static_cast<char>(b));
         }
         SCOPED_TRACE(first);
-        game.fill(0);
-        game.put(0, bytes);
+        game.fill(0xEE);
+        game.put(0, bytes + std::string(1, '\0'));
+        const std::string before = game.get(-1, 60);
         ASSERT_TRUE(waitFor([&] { return currentLine() == fromGame(bytes); }));
-        form.Timer1->stop();
-        game.put(0, std::string(bytes.size(), '.'));
         form.Effect_Timer();
-        EXPECT_EQ(game.line(), bytes);
-        form.Timer1->start();
+        EXPECT_EQ(game.get(-1, 60), before);
     }
 }
 
@@ -208,31 +278,111 @@ TEST_F(Form1Accents, EveryFormReachesTheGameAsItsWindows1252Byte) {
 }
 
 #ifndef _WIN32
-// A game started in a Polish locale has the code page 1250 from Wine, whatever the tool's own:
-// decoding its line with that, the game sees each accented form where 1250 has it, else "?".
-TEST_F(Form1Accents, AGameInAnotherCodePageSeesTheFormsItHasAndQuestionMarks) {
+// A game started in a Polish or a Russian locale has its code page from Wine, whatever the tool's
+// own: read in it, the game's line holds each accented form where the code page has it, else its
+// best fit, else the letter as typed, and never a "?" that was not typed.
+TEST_F(Form1Accents, AGameInAnotherCodePageSeesItsFormsBestFitsOrTheLetters) {
     SKIP_IF_OTHER_GAME_RUNNING();
-    ASSERT_EQ(glimmer::toAnsi(QStringLiteral("å")), "\xE5") << "the tool's own code page is 1252";
-    std::unique_ptr<FakeChatGame> started;
-    {
-        ScopedLocale polish("pl_PL.UTF-8", "");
-        started = std::make_unique<FakeChatGame>();
-    }
-    FakeChatGame& game = *started;
-    ASSERT_TRUE(game.running());
-    // As the game decodes its line with 1250, for each of the six draws.
-    const std::u32string seen[6] = {U"?ä????????ýÇç????Ýß??$??Š", U"Á?É?ÍîÓóÚú?Çç????Ýß??$??Š",
-                                    U"Ââ?ëÎíÔô???Çç????Ýß??$??Š", U"??Ëé????Üü?Çç????Ýß??$??Š",
-                                    U"ÄáËé??ÖöÜü?Çç????Ýß??$??Š", U"??Ëé????Üü?Çç????Ýß??$??Š"};
-    for (int n = 1; n <= 6; ++n) {
-        SCOPED_TRACE(n);
-        accentInGame(game, n);
-        const std::string line = game.get(0, static_cast<long>(typed.size()));
-        EXPECT_EQ(glimmer::fromAnsi(line, 1250).toStdU32String(), seen[n - 1]);
+    ASSERT_EQ(codepage::encode(u"å"), "\xE5") << "the tool's own code page is 1252";
+    const struct {
+        const char* locale;
+        unsigned codePage;
+        std::u32string seen[6];
+    } players[] = {
+        {"pl_PL.UTF-8",
+         1250,
+         {U"AäEeIiOoUuýÇçDdNnÝßPp$?!Š", U"ÁaÉeÍîÓóÚúyÇçDdNnÝßPp$?!Š", U"ÂâEëÎíÔôUuyÇçDdNnÝßPp$?!Š",
+          U"AaËéIiOoÜüyÇçDdNnÝßPp$?!Š", U"ÄáËéIiÖöÜüyÇçDdNnÝßPp$?!Š",
+          U"AaËéIiOoÜüyÇçDdNnÝßPp$?!Š"}},
+        {"ru_RU.UTF-8",
+         1251,
+         {U"AaEeIiOoUuyCcDdNnYBPp$?!S", U"AaEeIiOoUuyCcDdNnYBPp$?!S", U"AaEeIiOoUuyCcDdNnYBPp$?!S",
+          U"AaEeIiOoUuyCcDdNnYBPp$?!S", U"AaEeIiOoUuyCcDdNnYBPp$?!S",
+          U"AaEeIiOoUuyCcDdNnYBPp$?!S"}},
+    };
+    for (const auto& player : players) {
+        SCOPED_TRACE(player.locale);
+        std::unique_ptr<FakeChatGame> started;
+        {
+            ScopedLocale locale(player.locale, "");
+            started = std::make_unique<FakeChatGame>();
+        }
+        FakeChatGame& game = *started;
+        ASSERT_TRUE(game.running());
+        for (int n = 1; n <= 6; ++n) {
+            SCOPED_TRACE(n);
+            accentInGame(game, n);
+            const std::string line = game.get(0, static_cast<long>(typed.size()) + 1);
+            EXPECT_EQ(line.back(), '\0') << "the line kept its length";
+            const std::u16string text =
+                codepage::decode(line.substr(0, typed.size()), player.codePage);
+            EXPECT_EQ(QString::fromStdU16String(text).toStdU32String(), player.seen[n - 1]);
+        }
     }
     EXPECT_TRUE(boxes.shown.empty());
 }
+
 #endif
+
+// Switched off, the line of a game in a code page whose conversions are no plain byte table
+// comes back byte for byte, bytes that are no character of it included; switched on in UTF-8,
+// the accented line keeps the game's zero and its length. On Linux the game is started in each
+// locale; on Windows the game has the system's code page, so ctest runs this once in each.
+TEST_F(Form1Accents, AGamesBytesStayInEveryCodePage) {
+    SKIP_IF_OTHER_GAME_RUNNING();
+    const struct {
+        unsigned codePage;
+        const char* locale;
+        std::string line;
+        bool on;
+        std::string after; // the game's bytes after the tool's read and write-back
+    } cases[] = {
+        {1258, "vi_VN.UTF-8", "\x78\x61\xEC ho\xD2 a\xDE", false, ""},
+        {932, "ja_JP.UTF-8",
+         "\x87\x90\xED\x40 \x83"
+         "a \xFA\x5C\x81",
+         false, ""},
+        {65001, "hi_IN.UTF-8", "\xFF\xC3 \xE2\x82 \xED\xA0\x80 \xC3\xA9", false, ""},
+        {65001, "hi_IN.UTF-8", "Hay you", true, "Hay you"},
+        {65001, "hi_IN.UTF-8", "sassy \xC3\xA9", true, "$a$$y \xC3\xA9"},
+    };
+    int ran = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale + (" " + c.line));
+        std::unique_ptr<FakeChatGame> started;
+#ifdef _WIN32
+        if (GetACP() != c.codePage)
+            continue;
+        started = std::make_unique<FakeChatGame>();
+#else
+        {
+            ScopedLocale locale(c.locale, "");
+            started = std::make_unique<FakeChatGame>();
+        }
+#endif
+        ++ran;
+        FakeChatGame& game = *started;
+        ASSERT_TRUE(game.running());
+        game.fill(0xEE);
+        game.put(0, c.line + std::string(1, '\0'));
+        const std::string before = game.get(-1, 60);
+        glimmer::RunGenerator random;
+        Form1 form(*access, boxes, random, directory.path());
+        form.List1->setCurrentRow(c.on ? 0 : 1);
+        form.Timer1_Timer();
+        form.Effect_Timer();
+        if (c.on) {
+            EXPECT_EQ(game.get(0, long(c.after.size()) + 1), c.after + std::string(1, '\0'));
+            EXPECT_EQ(game.get(long(c.after.size()) + 1, 10),
+                      before.substr(c.after.size() + 2, 10));
+        } else {
+            EXPECT_EQ(game.get(-1, 60), before);
+        }
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    if (ran == 0)
+        GTEST_SKIP() << "no case is in this system's code page, " << codepage::systemCodePage();
+}
 
 // The player types while the tool runs on its own timers: each letter is read by a read tick
 // before the next comes, the write-backs in between put the accented letters into the game,

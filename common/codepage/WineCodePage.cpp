@@ -1,11 +1,12 @@
-#include "text/WineCodePage.h"
+#include "codepage/WineCodePage.h"
+
+#include "codepage/LocaleFiles.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <locale.h>
 
-namespace glimmer {
+namespace codepage {
 
 namespace {
 
@@ -19,9 +20,9 @@ struct CodePageLocales {
 constexpr CodePageLocales kLocales[] = {
     {874, "th th-th"},
     {932, "ja ja-jp"},
-    {936, "zh zh-cn zh-sg"},
+    {936, "zh zh-cn zh-hans zh-hans-cn zh-hans-sg zh-sg"},
     {949, "ko ko-kr"},
-    {950, "zh-hk zh-mo zh-tw"},
+    {950, "zh-hant zh-hant-hk zh-hant-mo zh-hant-tw zh-hk zh-mo zh-tw"},
     {1250, "bs bs-latn bs-latn-ba cs cs-cz hr hr-ba hr-hr hu hu-hu pl pl-pl ro ro-md ro-ro sk "
            "sk-sk sl sl-si sq sq-al sr sr-latn sr-latn-ba sr-latn-me sr-latn-rs tk tk-latn "
            "tk-latn-tm tk-tm"},
@@ -32,10 +33,11 @@ constexpr CodePageLocales kLocales[] = {
     {1253, "el el-gr"},
     {1254, "az az-latn az-latn-az tr tr-tr uz uz-latn uz-latn-uz"},
     {1255, "he he-il"},
-    {1256, "ar ar-ae ar-bh ar-dz ar-eg ar-iq ar-jo ar-kw ar-lb ar-ly ar-ma ar-om ar-qa ar-sa ar-sy "
-           "ar-tn ar-ye fa fa-af fa-ir ku ku-arab ku-arab-iq pa-arab pa-arab-pk prs prs-af "
-           "prs-arab prs-arab-af sd sd-arab sd-arab-pk sd-pk ug ug-arab ug-arab-cn ug-cn ur ur-in "
-           "ur-pk"},
+    {1256,
+     "ar ar-ae ar-bh ar-dz ar-eg ar-iq ar-jo ar-kw ar-lb ar-ly ar-ma ar-om ar-qa ar-sa ar-sy "
+     "ar-tn ar-ye ckb ckb-iq fa fa-af fa-ir ku ku-arab ku-arab-iq pa-arab pa-arab-pk prs prs-af "
+     "prs-arab prs-arab-af sd sd-arab sd-arab-pk sd-pk ug ug-arab ug-arab-cn ug-cn ur ur-in "
+     "ur-pk"},
     {1257, "et et-ee lt lt-lt lv lv-lv"},
     {1258, "vi vi-vn"},
     {65001,
@@ -82,16 +84,6 @@ bool isListed(std::string_view names, std::string_view name) {
     return false;
 }
 
-// Whether the C library has this locale for character handling (in LOCPATH or the system's).
-bool loads(const std::string& name) {
-    const locale_t locale = ::newlocale(LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(0));
-    if (locale == static_cast<locale_t>(0)) {
-        return false;
-    }
-    ::freelocale(locale);
-    return true;
-}
-
 std::string variable(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -100,20 +92,22 @@ std::string variable(const char* name) {
 } // namespace
 
 LocaleVariables ownLocaleVariables() {
-    return {variable("LC_ALL"), variable("LC_CTYPE"), variable("LANG")};
+    return {variable("LC_ALL"), variable("LC_CTYPE"), variable("LANG"), variable("LOCPATH")};
 }
 
 LocaleVariables localeVariablesIn(std::string_view environment) {
     LocaleVariables locale;
-    bool seen[3] = {false, false, false};
+    bool seen[4] = {false, false, false, false};
     for (std::size_t at = 0; at < environment.size();) {
         const std::size_t end = std::min(environment.find('\0', at), environment.size());
         const std::string_view entry = environment.substr(at, end - at);
         at = end + 1;
         // As getenv does, the first of a name counts.
-        const std::pair<std::string_view, std::string*> names[] = {
-            {"LC_ALL=", &locale.lcAll}, {"LC_CTYPE=", &locale.lcCtype}, {"LANG=", &locale.lang}};
-        for (std::size_t i = 0; i < 3; ++i) {
+        const std::pair<std::string_view, std::string*> names[] = {{"LC_ALL=", &locale.lcAll},
+                                                                   {"LC_CTYPE=", &locale.lcCtype},
+                                                                   {"LANG=", &locale.lang},
+                                                                   {"LOCPATH=", &locale.locPath}};
+        for (std::size_t i = 0; i < 4; ++i) {
             if (!seen[i] && entry.substr(0, names[i].first.size()) == names[i].first) {
                 *names[i].second = std::string(entry.substr(names[i].first.size()));
                 seen[i] = true;
@@ -154,8 +148,11 @@ unsigned ansiCodePageOfLocaleName(std::string_view name) {
             }
         }
         if (name[separator] == '_') {
+            // A script written before the territory ("zh_Hant_TW") is read as in "zh-Hant-TW".
+            std::string rest = lowerCase(territory);
+            std::replace(rest.begin(), rest.end(), '_', '-');
             windows += '-';
-            windows += lowerCase(territory);
+            windows += rest;
         }
     }
     for (const CodePageLocales& locales : kLocales) {
@@ -170,12 +167,12 @@ unsigned wineAnsiCodePage(const LocaleVariables& locale) {
     const std::string& chosen = !locale.lcAll.empty()     ? locale.lcAll
                                 : !locale.lcCtype.empty() ? locale.lcCtype
                                                           : locale.lang;
-    // A locale the C library cannot load leaves character handling at "C"; for that Wine
-    // takes LC_ALL's name as it stands.
-    if (chosen.empty() || !loads(chosen) || chosen == "C") {
+    // A locale the program's C library cannot load leaves character handling at "C"; for that
+    // Wine takes LC_ALL's name as it stands.
+    if (chosen.empty() || !hasCharacterLocale(chosen, locale.locPath) || chosen == "C") {
         return locale.lcAll.empty() ? kWesternCodePage : ansiCodePageOfLocaleName(locale.lcAll);
     }
     return ansiCodePageOfLocaleName(chosen);
 }
 
-} // namespace glimmer
+} // namespace codepage

@@ -1,0 +1,217 @@
+// The code page library's one table of cases, which its Linux half passes natively and its
+// Windows half under Wine: the letters of each code page both ways, "?" for what a code page
+// lacks, and how the bytes of a line fall into characters.
+#include "codepage/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string hex(const std::string& bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        static const char digits[] = "0123456789abcdef";
+        out += digits[static_cast<unsigned char>(c) >> 4];
+        out += digits[static_cast<unsigned char>(c) & 15];
+        out += ' ';
+    }
+    return out;
+}
+
+constexpr unsigned kSingleByte[] = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+
+struct CodePageLetters {
+    unsigned codePage;
+    const char* bytes;
+    const char16_t* text;
+};
+constexpr CodePageLetters kLetters[] = {
+    {874, "\xA1\xE0 a", u"กเ a"},
+    {1250, "\xA3\xF3\x9F\xBF\xB3", u"Łóźżł"},
+    {1251, "\xC0\xFF\xA8", u"АяЁ"},
+    {1252, "\x80\xE4\x8A", u"€äŠ"},
+    {1253, "\xC1\xF9", u"Αω"},
+    {1254, "\xD0\xDD\xFE\xFD", u"Ğİşı"},
+    {1255, "\xE0!", u"א!"},
+    {1256, "\xC7", u"ا"},
+    {1257, "\xC0\xE8", u"Ąč"},
+    {1258, "\xC3\xD0", u"ĂĐ"},
+    // Every byte of 1258 is a character of its own, a combining mark too: "a" and the acute
+    // after it stay two, as Windows reads them.
+    {1258, "a\xEC", u"a\u0301"},
+    // A double-byte character is one character of two bytes.
+    {932, "\x93\xFA\x96\x7B\xB1x", u"日本ｱx"},
+    {936, "\xD6\xD0", u"中"},
+    {949, "\xC7\xD1", u"한"},
+    {950, "\xA4\xA4", u"中"},
+    {65001, "\xC5\xBC", u"ż"},
+};
+
+TEST(CodePage, TheLettersOfEachCodePageBothWays) {
+    for (const auto& c : kLetters) {
+        EXPECT_EQ(codepage::decode(c.bytes, c.codePage), c.text) << c.codePage;
+        EXPECT_EQ(hex(codepage::encode(c.text, c.codePage)), hex(c.bytes)) << c.codePage;
+    }
+}
+
+// No near letter and no letter taken apart into a base and a mark: 1258 has "ê" and the tilde
+// as a mark, but no "ễ" of one byte.
+TEST(CodePage, ACharacterTheCodePageLacksIsAQuestionMark) {
+    const struct {
+        unsigned codePage;
+        const char16_t* text;
+        const char* bytes;
+    } cases[] = {
+        {1250, u"åäŁ", "?\xE4\xA3"}, {1251, u"äЖ", "?\xC6"}, {1253, u"ñΩ", "?\xD9"},
+        {932, u"ä日", "?\x93\xFA"},  {874, u"Łx", "?x"},     {1257, u"Ω", "?"},
+        {1258, u"ễa", "?a"},         {1258, u"Ãõ", "??"},    {65001, u"ä", "\xC3\xA4"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hex(codepage::encode(c.text, c.codePage)), hex(c.bytes)) << c.codePage;
+}
+
+TEST(CodePage, TheByteOfACharacterIsOnlyOneOfItsOwn) {
+    const struct {
+        unsigned codePage;
+        char16_t c;
+        int byte; // -1: none
+    } cases[] = {
+        {1250, u'ä', 0xE4}, {1250, u'å', -1},      {1252, u'Š', 0x8A},  {1251, u'é', -1},
+        {1258, u'ễ', -1},   {1258, u'à', 0xE0},    {1257, u'Ø', 0xA8},  {932, u'ä', -1},
+        {932, u'ｱ', 0xB1},  {932, u'日', -1},      {65001, u'$', 0x24}, {65001, u'ä', -1},
+        {874, u'?', 0x3F},  {1252, u'\xDC01', -1},
+    };
+    for (const auto& c : cases) {
+        const auto byte = codepage::byteOf(c.c, c.codePage);
+        EXPECT_EQ(byte ? int(*byte) : -1, c.byte) << c.codePage << " U+" << std::hex << int(c.c);
+    }
+}
+
+// Whatever the game holds comes back as it went, a byte the code page leaves undefined too.
+TEST(CodePage, EveryByteOfASingleByteCodePageIsOneCharacterAndComesBackAsItWent) {
+    for (const unsigned codePage : kSingleByte) {
+        for (int byte = 1; byte < 256; ++byte) {
+            const std::string one(1, char(byte));
+            const std::u16string text = codepage::decode(one, codePage);
+            EXPECT_EQ(text.size(), 1u) << codePage << " byte " << byte;
+            EXPECT_EQ(hex(codepage::encode(text, codePage)), hex(one))
+                << codePage << " byte " << byte;
+        }
+    }
+}
+
+// The bytes that begin a double-byte character, as Windows names them.
+TEST(CodePage, TheLeadBytesOfEachDoubleByteCodePage) {
+    const struct {
+        unsigned codePage;
+        int from1, to1, from2, to2;
+    } cases[] = {
+        {932, 0x81, 0x9F, 0xE0, 0xFC},
+        {936, 0x81, 0xFE, 0x81, 0xFE},
+        {949, 0x81, 0xFE, 0x81, 0xFE},
+        {950, 0x81, 0xFE, 0x81, 0xFE},
+    };
+    for (const auto& c : cases) {
+        for (int byte = 0; byte < 256; ++byte) {
+            const bool lead =
+                (byte >= c.from1 && byte <= c.to1) || (byte >= c.from2 && byte <= c.to2);
+            EXPECT_EQ(codepage::isLeadByte(static_cast<unsigned char>(byte), c.codePage), lead)
+                << c.codePage << " byte " << byte;
+        }
+    }
+    for (const unsigned codePage : {1252u, 1258u, 65001u})
+        for (int byte = 0; byte < 256; ++byte)
+            EXPECT_FALSE(codepage::isLeadByte(static_cast<unsigned char>(byte), codePage));
+}
+
+TEST(CodePage, HowTheBytesOfALineFallIntoCharacters) {
+    const struct {
+        unsigned codePage;
+        const char* bytes;
+        std::size_t at;
+        std::size_t length;
+    } cases[] = {
+        {932, "\x93\xFA", 0, 2},
+        {932,
+         "\x83"
+         "a",
+         0, 2},
+        {932,
+         "x\x83"
+         "a",
+         2, 1},
+        {932, "a\x93", 1, 1},
+        {932,
+         "\xB1"
+         "a",
+         0, 1},
+        {936, "\xD6\xD0", 0, 2},
+        {949, "\xC7\xD1", 0, 2},
+        {950, "\xA4\xA4", 0, 2},
+        {1252, "\x93\xFA", 0, 1},
+        {1258, "a\xEC", 0, 1},
+        {65001, "\xC5\xBC", 0, 2},
+        {65001, "\xE2\x82\xAC", 0, 3},
+        {65001, "\xF0\x9F\x98\x80", 0, 4},
+        {65001, "\xC5", 0, 1},
+        {65001,
+         "\xC5"
+         "a",
+         0, 1},
+        {65001, "\xED\xA0\x80", 0, 1},
+        {65001, "\xC0\x80", 0, 1},
+        {65001,
+         "\x80"
+         "a",
+         0, 1},
+        {65001,
+         "\xE2\x82"
+         "a",
+         0, 1},
+        {65001, "\xF4\x90\x80\x80", 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(codepage::characterLength(c.bytes, c.at, c.codePage), c.length)
+            << c.codePage << " " << hex(c.bytes) << "at " << c.at;
+}
+
+TEST(CodePage, ACharacterCutByTheEndOfTheBytesIsHeldBack) {
+    const struct {
+        unsigned codePage;
+        const char* bytes;
+        std::size_t held;
+    } cases[] = {
+        {932, "ab\x93", 1},     {932, "\x93\xFA", 0},       {932, "\x93\xFA\x93", 1},
+        {950, "\xA4", 1},       {1252, "ab\x93", 0},        {65001, "a\xE2\x82", 2},
+        {65001, "\xC5\xBC", 0}, {65001, "\xF0\x9F\x98", 3}, {65001, "a", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(codepage::cutTail(c.bytes, c.codePage), c.held)
+            << c.codePage << " " << hex(c.bytes);
+}
+
+#ifndef _WIN32
+// A code page that the C library has no converter for is read as the Western one, on every tick
+// alike.
+TEST(CodePage, ACodePageTheLibraryLacksReadsAsTheWesternOne) {
+    for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_EQ(codepage::decode("\xE5", 59999), u"\u00E5") << tick;
+        EXPECT_EQ(codepage::encode(u"\u00E5", 59999), "\xE5") << tick;
+    }
+}
+
+// A double-byte character cut by the end of the line comes back as it went: the write-back of a
+// line read so must not change it.
+TEST(CodePage, ADoubleByteCharacterCutAtTheEndComesBackAsItWent) {
+    for (unsigned codePage : {932u, 936u, 949u, 950u}) {
+        for (const std::string line : {"ab\x93", "\x81", "x\xFE"}) {
+            EXPECT_EQ(codepage::encode(codepage::decode(line, codePage), codePage), line)
+                << codePage;
+        }
+    }
+}
+#endif
+
+} // namespace
