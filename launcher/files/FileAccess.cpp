@@ -9,7 +9,9 @@
 #else
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -82,6 +84,57 @@ mode_t newFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// The new file takes the old one's owner and group where the process may give them: a user
+// who is not root keeps the file's group when a member of it, and the owner stays the user's.
+// Before the mode is set, as a change of owner clears the set-id bits.
+bool keepOwner(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0)
+        return true;
+    if (errno != EPERM && errno != EINVAL)
+        return false;
+    if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0)
+        return true;
+    return errno == EPERM || errno == EINVAL;
+}
+
+// The name mkostemp gives the new file of `name`: the name, ".new-" and six letters or digits.
+bool isNewFileOf(const char* entry, const QByteArray& name) {
+    const QByteArray suffix = QByteArrayLiteral(".new-");
+    const size_t length = std::strlen(entry);
+    if (length != static_cast<size_t>(name.size() + suffix.size() + 6) ||
+        std::memcmp(entry, name.constData(), static_cast<size_t>(name.size())) != 0 ||
+        std::memcmp(entry + name.size(), suffix.constData(), static_cast<size_t>(suffix.size())) !=
+            0)
+        return false;
+    for (const char* c = entry + name.size() + suffix.size(); *c; ++c) {
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the new files of name that a write which never finished (a crash, a kill) left in
+// the folder: regular files of the user's own, never a link. Only while no other write in the
+// folder holds its lock, so that no write under way loses its new file.
+void removeLeftovers(int folder, const QByteArray& name) {
+    const int copy = ::dup(folder);
+    DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!dir) {
+        if (copy >= 0)
+            ::close(copy);
+        return;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat st {};
+        if (isNewFileOf(entry->d_name, name) &&
+            ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 #endif
@@ -197,12 +250,22 @@ bool replaceFile(const QString& path, QByteArrayView bytes, QString* error) {
     return true;
 #else
     // A file its owner made read-only stays as it is, although the folder would allow the rename.
-    if (::access(QFile::encodeName(target).constData(), F_OK) == 0 &&
-        ::access(QFile::encodeName(target).constData(), W_OK) != 0) {
+    const QByteArray targetName = QFile::encodeName(target);
+    if (::access(targetName.constData(), F_OK) == 0 &&
+        ::access(targetName.constData(), W_OK) != 0) {
         setError(error, systemError("open", errno));
         return false;
     }
-    QByteArray temp = QFile::encodeName(target) + ".new-XXXXXX";
+    // Every write in the folder holds a shared lock on it; one that gets it alone first clears
+    // what unfinished writes left. Where the folder cannot be locked, nothing is cleared.
+    Descriptor dir(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) {
+        if (::flock(dir.get(), LOCK_EX | LOCK_NB) == 0)
+            removeLeftovers(dir.get(), QFile::encodeName(QFileInfo(target).fileName()));
+        ::flock(dir.get(), LOCK_SH);
+    }
+    QByteArray temp = targetName + ".new-XXXXXX";
     Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         setError(error, systemError("create", errno));
@@ -214,10 +277,10 @@ bool replaceFile(const QString& path, QByteArrayView bytes, QString* error) {
         return false;
     };
     struct stat old {};
-    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &old) == 0
-                            ? (old.st_mode & 07777)
-                            : newFileMode();
-    if (::fchmod(fd.get(), mode) != 0)
+    const bool hadOld = ::stat(targetName.constData(), &old) == 0;
+    if (hadOld && !keepOwner(fd.get(), old))
+        return fail("chown", errno);
+    if (::fchmod(fd.get(), hadOld ? (old.st_mode & 07777) : newFileMode()) != 0)
         return fail("chmod", errno);
     if (!writeAll(fd.get(), bytes))
         return fail("write", errno);
@@ -230,12 +293,10 @@ bool replaceFile(const QString& path, QByteArrayView bytes, QString* error) {
         return fail("write", EIO);
     if (fd.release() != 0)
         return fail("close", errno);
-    if (::rename(temp.constData(), QFile::encodeName(target).constData()) != 0)
+    if (::rename(temp.constData(), targetName.constData()) != 0)
         return fail("rename", errno);
     // The rename itself reaches the disk with the folder; a folder that cannot be synced still
     // holds the whole new file.
-    Descriptor dir(
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
     return true;

@@ -20,7 +20,8 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes);
 
 // Replaces the file (the target of a link, when path is one) with bytes: they go to a new file
 // beside it, are written, synced and their size checked, and only then is the new file renamed
-// over the old one, which keeps its permissions. A file without write right is not replaced.
-// On any failure the old file stays as it was,
-// the new one is removed and error says why. A missing folder is made.
+// over the old one. It keeps the old one's permissions, and its owner and group where the
+// process may give them. A file without write right is not replaced. On any failure the old
+// file stays as it was, the new one is removed and error says why. A missing folder is made.
+// New files of the same file that a write which never finished left beside it are removed.
 bool replaceFile(const QString& path, QByteArrayView bytes, QString* error = nullptr);

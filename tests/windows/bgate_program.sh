@@ -105,7 +105,14 @@ sleep 2
 [ ! -s "$work/bgate-2.err" ] || fail "the second start said: $(cat "$work/bgate-2.err")"
 keys "$launcher" alt+e alt+n
 wait_for 20 grep -q "list asked for" "$work/listserver.log" || fail "no list fetched"
-sleep 2
+# The first row's server name on the screen: more than the list's one colour once it is shown.
+first_row_shown() {
+    eval "$(xdotool getwindowgeometry --shell "$launcher")"
+    colours=$(import -window root -crop "70x10+$((X + 145))+$((Y + 52))" +repage png:- |
+        convert png:- -format %k info:)
+    [ "${colours:-0}" -gt 1 ]
+}
+wait_for 30 first_row_shown || fail "the fetched list was not shown"
 shot bgate-connect
 click "$launcher" 180 57 2
 wait_for 30 test -f "$game/jazz2-seen.txt" || fail "the double-click did not start the game"

@@ -38,13 +38,15 @@ cd "$work" # not the tool's folder: it finds its library and mask beside itself
 WINEDEBUG=+loaddll wine "$game/glimmerchat.exe" >"$work/glimmerchat.out" 2>&1 &
 tool_pid=$!
 tool=$(window_named Glimmer) || fail "no Glimmer window"
-sleep 1
-shot glimmer-shaped
 # The mask's inside, 129 x 58 pixels from 4,4, is all that is left of the window.
-xwininfo -shape -id "$tool" >"$work/shape.txt" 2>&1
-extents=$(grep -i "window shape extents" "$work/shape.txt")
+shaped() {
+    xwininfo -shape -id "$tool" >"$work/shape.txt" 2>&1
+    extents=$(grep -i "window shape extents" "$work/shape.txt")
+    [[ "$extents" == *"129x58+4+4"* ]]
+}
+wait_for 20 shaped || fail "the window did not take the mask's shape: $extents"
 echo "shape: $extents"
-[[ "$extents" == *"129x58+4+4"* ]] || fail "the window did not take the mask's shape: $extents"
+shot glimmer-shaped
 
 skinform=$(winepath -w "$game/SkinForm.dll" | sed 's/\\/\\\\/g')
 grep -qiF "Loaded L\"$skinform\"" "$work/glimmerchat.out" ||

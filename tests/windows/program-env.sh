@@ -63,10 +63,13 @@ seen() {
     tr -d '\r' <"$game/jazz2-seen.txt" | awk -v k="$1=" 'index($0, k) == 1 { print substr($0, length(k) + 1) }'
 }
 
-# Ends the fake game and waits until it is gone.
+# Ends the fake game and waits until its window is gone: it ends at its next tick that sees
+# the quit file, which a busy machine may make late.
 stop_game() {
+    window_named "Jazz Jackrabbit 2" >/dev/null || fail "no game window to end"
     touch "$game/quit"
-    sleep 1
+    game_gone() { [ -z "$(xdotool search --onlyvisible --name '^Jazz Jackrabbit 2$' 2>/dev/null)" ]; }
+    wait_for 30 game_gone || fail "the game did not end"
     rm -f "$game/quit"
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -186,12 +189,10 @@ TEST_F(GameAccessTest, AProcessThatIsNoLongerTheGameIsNotFound) {
     ASSERT_EQ(open().status, Status::Opened);
     // Same pid and start time, but now another program.
     ASSERT_EQ(game.command("exec"), "ok");
-    for (int i = 0; i < 200; ++i) {
-        if (open().status == Status::NotFound) {
-            break;
-        }
-        usleep(5000); // exec happens in the game's own time
-    }
+    // The exec happens in the game's own time, which a busy machine may make long.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (open().status != Status::NotFound && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(open().status, Status::NotFound);
 }
 

@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -27,6 +28,7 @@
 #include <iostream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 using glimmer::Form1;
 
@@ -476,14 +478,24 @@ TEST_F(Form1Ticks, AfterTheHandleBoxTheTicksRestSoTheToolCanBeClosed) {
     ASSERT_TRUE(game.running());
     NoPtraceCapability likeAnyUser;
     ASSERT_EQ(game.command("guard"), "ok");
+    // When each box was answered: the rest is measured from there, as late as a busy
+    // machine makes it.
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> answered;
+    boxes.whenShown = [&] { answered.push_back(clock.elapsed()); };
     start();
-    ASSERT_TRUE(waitFor([&] { return boxes.count(kNoHandle) == 1; }));
-    // Well inside the rest: no second box yet, and the close box is there to be clicked.
+    ASSERT_TRUE(waitFor([&] { return answered.size() == 1; }));
+    // Inside the rest the close box is there to be clicked.
     QTest::qWait(Form1::kHandleRetryPauseMs / 3);
-    EXPECT_EQ(boxes.count(kNoHandle), 1);
+    const qint64 clicked = clock.elapsed();
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(130, 6)); // the close box
-    EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }, 300));
-    EXPECT_EQ(boxes.count(kNoHandle), 1);
+    EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }));
+    for (size_t i = 1; i < answered.size(); ++i)
+        EXPECT_GE(answered[i] - answered[i - 1], Form1::kHandleRetryPauseMs) << "box " << i;
+    if (clicked - answered[0] < Form1::kHandleRetryPauseMs) {
+        EXPECT_EQ(boxes.count(kNoHandle), 1) << "a box came before the click, inside the rest";
+    }
 }
 
 TEST_F(Form1Ticks, AGameThatEndsWhileABoxIsOpenEndsTheToolAfterIt) {

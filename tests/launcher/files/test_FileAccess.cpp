@@ -3,6 +3,7 @@
 #include "files/FileAccess.h"
 
 #include "support/Files.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,9 +13,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -106,6 +113,165 @@ TEST_F(FileAccessTest, ReplaceWritesTheNewTextAndKeepsPermissions) {
     EXPECT_EQ(QFile::permissions(path("store")),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                   QFileDevice::WriteUser | QFileDevice::ReadGroup);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("store")});
+}
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
+void chownPath(const QString& path, uid_t uid, gid_t gid) {
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), uid, gid), 0) << path.toStdString();
+}
+
+// Ids that no one on the machine need have: the new file takes them from the old one.
+constexpr uid_t kUser = 4711, kOtherUser = 4712;
+constexpr gid_t kGroup = 4721, kOtherGroup = 4722, kForeignGroup = 4723;
+
+TEST_F(FileAccessTest, ReplaceKeepsTheOwnerAndGroupAsRootMayGiveThem) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root gives a file to another user";
+    ASSERT_TRUE(writeFile(path("user.reg"), "old\n"));
+    chownPath(path("user.reg"), kOtherUser, kForeignGroup);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("user.reg")).constData(), 02640), 0);
+    QString error;
+    ASSERT_TRUE(replaceFile(path("user.reg"), "new\n", &error)) << error.toStdString();
+    const struct stat st = statOf(path("user.reg"));
+    EXPECT_EQ(st.st_uid, kOtherUser);
+    EXPECT_EQ(st.st_gid, kForeignGroup);
+    EXPECT_EQ(st.st_mode & 07777, 02640u) << "the set-group-id bit survives the change of owner";
+    EXPECT_EQ(readFile(path("user.reg")), "new\n");
+}
+
+// A user who is not root: the owner cannot be given away, so the new file is the user's, but a
+// group the user belongs to is kept. Run by a child process that drops root to kUser.
+TEST_F(FileAccessTest, ReplaceAsAUserKeepsAGroupOfTheUsersAndSkipsTheRest) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the test takes another user's ids, which needs root";
+    const struct {
+        const char* name;
+        uid_t uid;
+        gid_t gid;
+        uid_t newUid;
+        gid_t newGid;
+    } cases[] = {
+        {"the user's, another group of the user's", kUser, kOtherGroup, kUser, kOtherGroup},
+        {"another user's, a group of the user's", kOtherUser, kOtherGroup, kUser, kOtherGroup},
+        {"another user's, a group not the user's", kOtherUser, kForeignGroup, kUser, kGroup},
+    };
+    const QString folder = path(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0711), 0);
+    chownPath(folder, kUser, kGroup);
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder + QStringLiteral("/store%1").arg(index++);
+        ASSERT_TRUE(writeFile(file, "old\n"));
+        chownPath(file, c.uid, c.gid);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const gid_t groups[] = {kGroup, kOtherGroup};
+            const bool dropped = ::setgroups(2, groups) == 0 && ::setgid(kGroup) == 0 &&
+                                 ::setuid(kUser) == 0 && ::geteuid() == kUser;
+            ::_exit(!dropped ? 2 : replaceFile(file, "new\n") ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 2) << "could not become the user";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the file was not replaced";
+        const struct stat st = statOf(file);
+        EXPECT_EQ(st.st_uid, c.newUid);
+        EXPECT_EQ(st.st_gid, c.newGid);
+        EXPECT_EQ(st.st_mode & 07777, 0666u);
+        EXPECT_EQ(readFile(file), "new\n");
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"store0", "store1", "store2"}));
+}
+
+// What a write that was killed between making its new file and the rename leaves is removed by
+// the next write of the same file; nothing else in the folder is touched.
+TEST_F(FileAccessTest, ReplaceRemovesTheNewFilesThatAnUnfinishedWriteOfTheFileLeft) {
+    ASSERT_TRUE(writeFile(path("system.reg"), "old\n"));
+    const QStringList leftovers = {"system.reg.new-a1B2c3", "system.reg.new-ZZZZZZ"};
+    for (const QString& name : leftovers)
+        ASSERT_TRUE(writeFile(path(name), "half a fi"));
+    ASSERT_TRUE(writeFile(path("elsewhere/target"), "not ours to remove"));
+    QStringList kept = {
+        "system.reg.new-a1B2c",   // a letter short
+        "system.reg.new-a1B2c3d", // a letter more
+        "system.reg.new-a1B2.3",  // not mkostemp's letters
+        "user.reg.new-a1B2c3",    // another file's
+        "system.reg.old-a1B2c3",  // another name
+        "xsystem.reg.new-a1B2c3", // another file's
+    };
+    for (const QString& name : std::as_const(kept))
+        ASSERT_TRUE(writeFile(path(name), "x"));
+    // A link is never followed nor removed, nor is what is no regular file.
+    ASSERT_TRUE(QFile::link(path("elsewhere/target"), path("system.reg.new-link01")));
+    ASSERT_TRUE(QDir().mkpath(path("system.reg.new-fold01")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("system.reg.new-fifo01")).constData(), 0600), 0);
+    kept << "system.reg.new-link01"
+         << "system.reg.new-fold01"
+         << "system.reg.new-fifo01";
+    // Another user's file of that name is that user's.
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(writeFile(path("system.reg.new-user01"), "x"));
+        chownPath(path("system.reg.new-user01"), kOtherUser, kForeignGroup);
+        kept << "system.reg.new-user01";
+    }
+    // While a write of another process is under way in the folder, its new file may be any
+    // of them: all stay until a write finds the folder to itself.
+    const int other =
+        ::open(QFile::encodeName(m_dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    ASSERT_TRUE(replaceFile(path("system.reg"), "while another writes\n"));
+    ::close(other);
+    for (const QString& name : leftovers)
+        EXPECT_TRUE(QFileInfo::exists(path(name))) << name.toStdString();
+
+    QString error;
+    ASSERT_TRUE(replaceFile(path("system.reg"), "new\n", &error)) << error.toStdString();
+    EXPECT_EQ(readFile(path("system.reg")), "new\n");
+    EXPECT_EQ(readFile(path("elsewhere/target")), "not ours to remove");
+    QStringList expected = kept << "elsewhere"
+                                << "system.reg";
+    expected.sort();
+    EXPECT_EQ(names(), expected);
+}
+
+// Writes of one file by several processes at once: none takes another's new file for a
+// leftover, so every write lands whole and nothing is left beside the file.
+TEST_F(FileAccessTest, WritesOfOneFileAtOnceNeverRemoveEachOthersNewFile) {
+    constexpr int kWriters = 4, kWrites = 300;
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const QByteArray text = QByteArray(4096, char('a' + w));
+            int failed = 0;
+            for (int i = 0; i < kWrites; ++i)
+                failed += replaceFile(path("store"), text) ? 0 : 1;
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        writers.push_back(child);
+    }
+    for (const pid_t child : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    const QByteArray last = readFile(path("store"));
+    ASSERT_EQ(last.size(), 4096);
+    EXPECT_EQ(last, QByteArray(4096, last[0]));
     EXPECT_EQ(names(), QStringList{QStringLiteral("store")});
 }
 

@@ -188,16 +188,19 @@ TEST_F(StartupRegistry, APrefixWithoutTheGameKeysIsAskedAndYesWritesThem) {
 namespace {
 
 // A Wine runner whose reg tool takes the given time for an export and for an import: each call
-// notes its pid and that of a child it waits for, as a Wine that hangs in a child would.
+// notes what it was asked ("export HKCU\...", "import ...") in "calls", then its pid and that of a
+// child it waits for in "pids", as a Wine that hangs in a child would.
 QString slowRunner(const QTemporaryDir& dir, int exportSeconds, int importSeconds) {
     const QString script = dir.filePath(QStringLiteral("slow-wine"));
     const QString pids = dir.filePath(QStringLiteral("pids"));
     EXPECT_TRUE(writeFile(script, QStringLiteral("#!/bin/sh\ns=%2\n[ \"$2\" = import ] && s=%3\n"
+                                                 "echo \"$2 $3\" >> '%4'\n"
                                                  "echo $$ >> '%1'\nsleep $s &\n"
                                                  "echo $! >> '%1'\nwait\n")
                                       .arg(pids)
                                       .arg(exportSeconds)
                                       .arg(importSeconds)
+                                      .arg(dir.filePath(QStringLiteral("calls")))
                                       .toUtf8()));
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return script;
@@ -209,6 +212,17 @@ QList<qint64> pidsIn(const QTemporaryDir& dir) {
         if (!line.isEmpty())
             pids.append(line.toLongLong());
     return pids;
+}
+
+// What each call of the tool was asked, in order: "export" and the root of its key, or "import".
+QStringList callsIn(const QTemporaryDir& dir) {
+    QStringList calls;
+    for (const QByteArray& line : readFile(dir.filePath(QStringLiteral("calls"))).split('\n'))
+        if (!line.isEmpty())
+            calls.append(QString::fromUtf8(line)
+                             .section(u'\\', 0, 0)
+                             .section(u' ', 0, line.startsWith("export") ? 1 : 0));
+    return calls;
 }
 
 // Gone, or ended and waiting only to be reaped by whoever took it over.
@@ -309,7 +323,15 @@ TEST_F(StartupRegistry, TheGameStartsOnlyOnceTheImportOfYesHasEnded) {
 
     frmBGATE& w = launcher();
     ASSERT_EQ(messages.boxes.size(), 1u);
-    ASSERT_EQ(pidsIn(runner).size(), 4) << "one export to read, one import to write";
+    // The import goes on behind the window: its shell notes its ids in its own time. Only once
+    // they are there can the game's start tell whether it still runs.
+    const auto calls = QStringList{QStringLiteral("export HKCU"), QStringLiteral("export HKLM"),
+                                   QStringLiteral("import")};
+    QDeadlineTimer noted(20000);
+    while ((callsIn(runner) != calls || pidsIn(runner).size() < 6) && !noted.hasExpired())
+        QThread::msleep(20);
+    ASSERT_EQ(callsIn(runner), calls) << "one export of each root to read, one import to write";
+    ASSERT_EQ(pidsIn(runner).size(), 6) << "each call and the child it waits for";
     w.wiz3->txtAddress->setText(QStringLiteral("192.0.2.5"));
     w.LaunchClient();
     EXPECT_EQ(starter.starts, 1);

@@ -1,4 +1,5 @@
 // The About page: its painted lines, the link's colours and opening the web site.
+#include "support/Files.h"
 #include "support/LauncherFixture.h"
 
 #include "listserver/frmUnList.h"
@@ -159,11 +160,12 @@ protected:
         opener.close();
         opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // What the opener wrote down, once it has written a whole line: the shell makes the file
+    // before it writes into it.
     static QByteArray opened() {
-        QFile file(log());
-        for (int i = 0; i < 250 && !file.exists(); ++i)
-            QTest::qWait(20);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(nothing opened)");
+        if (!QTest::qWaitFor([] { return readFile(log()).endsWith('\n'); }, 20000))
+            return QByteArray("(nothing opened)");
+        return readFile(log());
     }
     QByteArray savedPath;
 };

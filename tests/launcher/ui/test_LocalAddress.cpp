@@ -1,5 +1,6 @@
 // The local address on the server setup page of the real launcher window.
 #include "launcher/listserver/ListServerWindowTest.h"
+#include "support/Files.h"
 #include "ui/LocalAddress.h"
 
 #include <QClipboard>
@@ -122,20 +123,25 @@ TEST(LocalAddressTool, StartsWithoutWaitingAndAnAbsentOneFailsSilently) {
     qputenv("PATH", bin.path().toLocal8Bit());
     EXPECT_FALSE(LocalAddressView::startDetached(QStringLiteral("winipcfg.exe")));
 
+    // The tool ends only once the test lets it (or after a minute): a start that waited for
+    // it would find "ended" in its log.
     const QString log = bin.filePath("log.txt");
+    const QString gate = bin.filePath("may-end");
     QFile tool(bin.filePath("winipcfg.exe"));
     ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
-    tool.write(QStringLiteral("#!/bin/sh\necho started >> '%1'\n/bin/sleep 2\necho ended >> '%1'\n")
-                   .arg(log)
+    tool.write(QStringLiteral("#!/bin/sh\necho started >> '%1'\n"
+                              "i=0; while [ ! -e '%2' ] && [ $i -lt 600 ]; do "
+                              "/bin/sleep 0.1; i=$((i+1)); done\n"
+                              "echo ended >> '%1'\n")
+                   .arg(log, gate)
                    .toUtf8());
     tool.close();
     tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(LocalAddressView::startDetached(QStringLiteral("winipcfg.exe")));
     qputenv("PATH", savedPath);
-    QFile started(log);
-    QTRY_VERIFY_WITH_TIMEOUT(started.exists(), 5000);
-    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
-    EXPECT_EQ(started.readAll(), "started\n"); // still running: nobody waited for it
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(log), QByteArray("started\n"), 20000);
+    ASSERT_TRUE(writeFile(gate, {}));
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(log), QByteArray("started\nended\n"), 20000);
 }
 
 } // namespace
