@@ -182,12 +182,27 @@ void Form1::Timer1_Timer() {
     if (!game) {
         return;
     }
-    QString line = fromAnsi(readChatLine(*game), game->ansiCodePage());
+    std::string bytes = readChatLine(*game);
+    const unsigned codePage = game->ansiCodePage();
+    // Most ticks find the line as the last one left it; then there is nothing to make anew.
+    if (m_lastRead && m_lastRead->bytes == bytes && m_lastRead->codePage == codePage &&
+        m_lastRead->on == glimmerIsOn() && Text1->text() == m_lastRead->line) {
+        return;
+    }
+    const QString read = fromAnsi(bytes, codePage);
+    QString line = read;
     if (glimmerIsOn()) {
         line = AccentText(line, m_random);
     }
     if (Text1->text() != line) {
         Text1->setText(line);
+    }
+    // Whether the accents change a character does not depend on the draws, so a line they
+    // left as it was comes out the same from any later tick on the same bytes.
+    if (line == read) {
+        m_lastRead = LastRead{std::move(bytes), codePage, glimmerIsOn(), line};
+    } else {
+        m_lastRead.reset();
     }
 }
 

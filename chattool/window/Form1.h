@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -86,6 +87,15 @@ private:
     // player can reach the close box before the next box comes up.
     QDeadlineTimer m_resting{0};
     bool m_label2Pressed = false;
+    // The bytes the last read tick found and the line it made of them, kept while a tick on
+    // the same bytes, code page and switch would make the same line again.
+    struct LastRead {
+        std::string bytes;
+        unsigned codePage = 0;
+        bool on = false;
+        QString line;
+    };
+    std::optional<LastRead> m_lastRead;
 };
 
 } // namespace glimmer

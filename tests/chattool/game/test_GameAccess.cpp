@@ -149,6 +149,28 @@ TEST_F(GameAccessTest, EveryHandleIsClosed) {
 
 #ifndef _WIN32
 
+// The descriptors kept on a game, its memory among them, go with the game.
+TEST_F(GameAccessTest, AGameThatEndsGivesBackWhatWasKeptOnIt) {
+    int afterFirst = -1;
+    for (int i = 0; i < 4; ++i) {
+        {
+            FakeChatGame game;
+            ASSERT_TRUE(game.running());
+            auto process = opened();
+            ASSERT_TRUE(process);
+            glimmer::readChatLine(*process);
+            process.reset();
+            game.kill();
+            EXPECT_EQ(open().status, Status::NotFound);
+        }
+        if (i == 0) {
+            afterFirst = openHandles();
+        } else {
+            EXPECT_EQ(openHandles(), afterFirst) << "after game " << i + 1;
+        }
+    }
+}
+
 TEST_F(GameAccessTest, AGameThatEndedButIsNotReapedIsNotFound) {
     FakeChatGame game;
     ASSERT_TRUE(game.running());

@@ -296,17 +296,16 @@ TEST_F(Form1Ticks, AGameThatEndsEndsTheTool) {
 TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
     FakeChatGame game;
     ASSERT_TRUE(game.running());
-    ASSERT_TRUE(startOnLine(game, "kept"));
-
-    // A write-back tick that came first after the failure would put "kept" back over the new
-    // line, as it does in the game; this test is about the read tick trying again.
+    game.put(0, std::string("new\0", 4));
+    // This test is about the read tick trying again; a current line there already stays.
     form.Effect->stop();
+    form.Text1->setText(QStringLiteral("kept"));
     std::ostringstream errors;
     std::streambuf* standardError = std::cerr.rdbuf(errors.rdbuf());
     {
         NoPtraceCapability likeAnyUser;
         ASSERT_EQ(game.command("guard"), "ok");
-        game.put(0, std::string("new\0", 4));
+        start();
         EXPECT_TRUE(waitFor([&] { return boxes.count(kNoHandle) >= 3; }, 15000));
         EXPECT_EQ(currentLine(), QStringLiteral("kept"));
         ASSERT_EQ(game.command("unguard"), "ok");
@@ -319,6 +318,19 @@ TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
     EXPECT_EQ(boxes.count(kWindowNotFound), 0);
     EXPECT_NE(errors.str().find("/mem"), std::string::npos) << errors.str();
     EXPECT_NE(errors.str().find("wine glimmerchat.exe"), std::string::npos) << errors.str();
+}
+
+// Like a Windows process handle, the one the tool holds keeps the rights it was opened with.
+TEST_F(Form1Ticks, AGameThatGuardsItsMemoryOnceOpenedIsStillReadAndWritten) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    ASSERT_TRUE(startOnLine(game, "hello"));
+    NoPtraceCapability likeAnyUser;
+    ASSERT_EQ(game.command("guard"), "ok");
+    select(0);
+    EXPECT_TRUE(waitFor([&] { return isAccentedHello(fromGame(game.line())); }))
+        << "the game holds " << game.line();
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(Form1Ticks, AfterTheHandleBoxTheTicksRestSoTheToolCanBeClosed) {
