@@ -139,25 +139,30 @@ unsigned codePageOf(int dirFd) {
 }
 
 // The game's memory through the descriptor that the access keeps open while it is the game.
+// Whether the last read or write went through whole is told back to the access.
 class ProcMemProcess : public GameProcess {
 public:
-    ProcMemProcess(int fd, unsigned codePage) : m_fd(fd), m_codePage(codePage) {}
+    ProcMemProcess(int fd, unsigned codePage, bool& answered)
+        : m_fd(fd), m_codePage(codePage), m_answered(answered) {}
     ProcMemProcess(const ProcMemProcess&) = delete;
     ProcMemProcess& operator=(const ProcMemProcess&) = delete;
 
     bool read(std::uintptr_t address, void* buffer, std::size_t size) override {
-        return ::pread(m_fd, buffer, size, static_cast<off_t>(address)) ==
-               static_cast<ssize_t>(size);
+        m_answered =
+            ::pread(m_fd, buffer, size, static_cast<off_t>(address)) == static_cast<ssize_t>(size);
+        return m_answered;
     }
     bool write(std::uintptr_t address, const void* buffer, std::size_t size) override {
-        return ::pwrite(m_fd, buffer, size, static_cast<off_t>(address)) ==
-               static_cast<ssize_t>(size);
+        m_answered =
+            ::pwrite(m_fd, buffer, size, static_cast<off_t>(address)) == static_cast<ssize_t>(size);
+        return m_answered;
     }
     unsigned ansiCodePage() const override { return m_codePage; }
 
 private:
     int m_fd;
     unsigned m_codePage;
+    bool& m_answered;
 };
 
 std::string openFailureReason(pid_t pid, int error) {
@@ -188,9 +193,12 @@ LinuxGameAccess::~LinuxGameAccess() {
     }
 }
 
-bool LinuxGameAccess::isStillTheGame(const Found& found) {
+bool LinuxGameAccess::isStillTheGame(const Found& found, bool memoryAnswered) {
     if (found.pidFd >= 0) {
-        return !hasEnded(found.pidFd) && commIsTheGame(found.commFd);
+        // The kept memory answers only while the process image it was opened on lives: once
+        // the game has made itself another program, it reads nothing. Until it fails, the
+        // name needs no new look.
+        return !hasEnded(found.pidFd) && (memoryAnswered || commIsTheGame(found.commFd));
     }
     const auto stat = statFrom(found.statFd);
     return stat && isLiveGame(*stat) && stat->startTime == found.startTime;
@@ -271,6 +279,8 @@ GameOpening LinuxGameAccess::open() {
         }
         // The memory is opened once per game, not on every tick: an open and a close cost a
         // tick more than all the rest of it.
+        const bool answered = remembered && candidate->memFd >= 0 && m_memoryAnswered;
+        m_memoryAnswered = false;
         int error = 0;
         if (candidate->memFd < 0) {
             candidate->memFd = ::openat(candidate->dirFd, "mem", O_RDWR | O_CLOEXEC);
@@ -279,7 +289,7 @@ GameOpening LinuxGameAccess::open() {
         // Checked after the open: a handle opened on a reused pid fails this check. A game
         // that is ending has given up its memory before /proc shows it gone (the open then
         // fails with ESRCH): that is a game no longer there, not one that refuses a handle.
-        if (!isStillTheGame(*candidate) ||
+        if (!isStillTheGame(*candidate, answered) ||
             (candidate->memFd < 0 && (error == ESRCH || error == ENOENT))) {
             forget(*candidate);
             continue;
@@ -291,7 +301,8 @@ GameOpening LinuxGameAccess::open() {
             return opening;
         }
         opening.status = GameOpening::Status::Opened;
-        opening.process = std::make_unique<ProcMemProcess>(m_last->memFd, m_last->codePage);
+        opening.process =
+            std::make_unique<ProcMemProcess>(m_last->memFd, m_last->codePage, m_memoryAnswered);
         return opening;
     }
     opening.status = GameOpening::Status::NotFound;

@@ -172,11 +172,22 @@ TEST_F(GameAccessTest, AGameThatEndsGivesBackWhatWasKeptOnIt) {
 }
 
 TEST_F(GameAccessTest, AGameThatEndedButIsNotReapedIsNotFound) {
-    FakeChatGame game;
-    ASSERT_TRUE(game.running());
-    ASSERT_EQ(open().status, Status::Opened);
-    game.kill(false); // a zombie still named jazz2.exe
-    EXPECT_EQ(open().status, Status::NotFound);
+    // Openings alone, and each opening read from as the read tick does.
+    for (const bool reading : {false, true}) {
+        SCOPED_TRACE(reading ? "read between openings" : "openings alone");
+        access = glimmer::makeGameAccess();
+        FakeChatGame game;
+        ASSERT_TRUE(game.running());
+        game.put(0, std::string("seen\0", 5));
+        auto process = opened();
+        ASSERT_TRUE(process);
+        if (reading) {
+            ASSERT_EQ(glimmer::readChatLine(*process), "seen");
+        }
+        process.reset();
+        game.kill(false); // a zombie still named jazz2.exe
+        EXPECT_EQ(open().status, Status::NotFound);
+    }
 }
 
 #ifndef _WIN32
@@ -203,18 +214,33 @@ TEST_F(GameAccessTest, TheProcessNameCountsInAnyCaseOfItsLetters) {
 #endif
 
 TEST_F(GameAccessTest, AProcessThatIsNoLongerTheGameIsNotFound) {
-    FakeChatGame game;
-    ASSERT_TRUE(game.running());
-    ASSERT_EQ(open().status, Status::Opened);
-    // Same pid and start time, but now another program.
-    ASSERT_EQ(game.command("exec"), "ok");
-    for (int i = 0; i < 200; ++i) {
-        if (open().status == Status::NotFound) {
-            break;
+    // Openings alone, and each opening read from as the read tick does.
+    for (const bool reading : {false, true}) {
+        SCOPED_TRACE(reading ? "read between openings" : "openings alone");
+        access = glimmer::makeGameAccess();
+        FakeChatGame game;
+        ASSERT_TRUE(game.running());
+        game.put(0, std::string("seen\0", 5));
+        auto process = opened();
+        ASSERT_TRUE(process);
+        if (reading) {
+            ASSERT_EQ(glimmer::readChatLine(*process), "seen");
         }
-        usleep(5000); // exec happens in the game's own time
+        process.reset();
+        // Same pid and start time, but now another program.
+        ASSERT_EQ(game.command("exec"), "ok");
+        for (int i = 0; i < 200; ++i) {
+            GameOpening opening = open();
+            if (opening.status == Status::NotFound) {
+                break;
+            }
+            if (reading && opening.process) {
+                glimmer::readChatLine(*opening.process);
+            }
+            usleep(5000); // exec happens in the game's own time
+        }
+        EXPECT_EQ(open().status, Status::NotFound);
     }
-    EXPECT_EQ(open().status, Status::NotFound);
 }
 
 TEST_F(GameAccessTest, AGameWhoseMemoryIsGuardedGivesNoHandleAndTheReason) {
