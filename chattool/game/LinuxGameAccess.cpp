@@ -1,5 +1,6 @@
 #include "game/LinuxGameAccess.h"
 
+#include "game/ChatLine.h"
 #include "text/WineCodePage.h"
 
 #include <cerrno>
@@ -82,6 +83,14 @@ bool commIsTheGame(int commFd) {
     return isGameName(comm);
 }
 
+// Whether the memory kept open on the game still answers. It reads nothing once the process
+// image it was opened on has ended or has made itself another program, so a byte read through
+// it comes from the same live game.
+bool memoryAnswers(int memFd) {
+    char byte;
+    return ::pread(memFd, &byte, 1, static_cast<off_t>(ChatLineAddress)) == 1;
+}
+
 void closeFd(int& fd) {
     if (fd >= 0) {
         ::close(fd);
@@ -139,30 +148,25 @@ unsigned codePageOf(int dirFd) {
 }
 
 // The game's memory through the descriptor that the access keeps open while it is the game.
-// Whether the last read or write went through whole is told back to the access.
 class ProcMemProcess : public GameProcess {
 public:
-    ProcMemProcess(int fd, unsigned codePage, bool& answered)
-        : m_fd(fd), m_codePage(codePage), m_answered(answered) {}
+    ProcMemProcess(int fd, unsigned codePage) : m_fd(fd), m_codePage(codePage) {}
     ProcMemProcess(const ProcMemProcess&) = delete;
     ProcMemProcess& operator=(const ProcMemProcess&) = delete;
 
     bool read(std::uintptr_t address, void* buffer, std::size_t size) override {
-        m_answered =
-            ::pread(m_fd, buffer, size, static_cast<off_t>(address)) == static_cast<ssize_t>(size);
-        return m_answered;
+        return ::pread(m_fd, buffer, size, static_cast<off_t>(address)) ==
+               static_cast<ssize_t>(size);
     }
     bool write(std::uintptr_t address, const void* buffer, std::size_t size) override {
-        m_answered =
-            ::pwrite(m_fd, buffer, size, static_cast<off_t>(address)) == static_cast<ssize_t>(size);
-        return m_answered;
+        return ::pwrite(m_fd, buffer, size, static_cast<off_t>(address)) ==
+               static_cast<ssize_t>(size);
     }
     unsigned ansiCodePage() const override { return m_codePage; }
 
 private:
     int m_fd;
     unsigned m_codePage;
-    bool& m_answered;
 };
 
 std::string openFailureReason(pid_t pid, int error) {
@@ -193,12 +197,9 @@ LinuxGameAccess::~LinuxGameAccess() {
     }
 }
 
-bool LinuxGameAccess::isStillTheGame(const Found& found, bool memoryAnswered) {
+bool LinuxGameAccess::isStillTheGame(const Found& found) {
     if (found.pidFd >= 0) {
-        // The kept memory answers only while the process image it was opened on lives: once
-        // the game has made itself another program, it reads nothing. Until it fails, the
-        // name needs no new look.
-        return !hasEnded(found.pidFd) && (memoryAnswered || commIsTheGame(found.commFd));
+        return !hasEnded(found.pidFd) && commIsTheGame(found.commFd);
     }
     const auto stat = statFrom(found.statFd);
     return stat && isLiveGame(*stat) && stat->startTime == found.startTime;
@@ -278,9 +279,9 @@ GameOpening LinuxGameAccess::open() {
             continue;
         }
         // The memory is opened once per game, not on every tick: an open and a close cost a
-        // tick more than all the rest of it.
-        const bool answered = remembered && candidate->memFd >= 0 && m_memoryAnswered;
-        m_memoryAnswered = false;
+        // tick more than all the rest of it. While it answers, the end and the name of the game
+        // need no look, which would cost a tick as much again.
+        const bool answers = candidate->memFd >= 0 && memoryAnswers(candidate->memFd);
         int error = 0;
         if (candidate->memFd < 0) {
             candidate->memFd = ::openat(candidate->dirFd, "mem", O_RDWR | O_CLOEXEC);
@@ -289,8 +290,8 @@ GameOpening LinuxGameAccess::open() {
         // Checked after the open: a handle opened on a reused pid fails this check. A game
         // that is ending has given up its memory before /proc shows it gone (the open then
         // fails with ESRCH): that is a game no longer there, not one that refuses a handle.
-        if (!isStillTheGame(*candidate, answered) ||
-            (candidate->memFd < 0 && (error == ESRCH || error == ENOENT))) {
+        if (!answers && (!isStillTheGame(*candidate) ||
+                         (candidate->memFd < 0 && (error == ESRCH || error == ENOENT)))) {
             forget(*candidate);
             continue;
         }
@@ -301,8 +302,7 @@ GameOpening LinuxGameAccess::open() {
             return opening;
         }
         opening.status = GameOpening::Status::Opened;
-        opening.process =
-            std::make_unique<ProcMemProcess>(m_last->memFd, m_last->codePage, m_memoryAnswered);
+        opening.process = std::make_unique<ProcMemProcess>(m_last->memFd, m_last->codePage);
         return opening;
     }
     opening.status = GameOpening::Status::NotFound;

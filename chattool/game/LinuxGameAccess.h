@@ -35,14 +35,11 @@ private:
         // Wine gives the game its code page from the locale of its environment.
         unsigned codePage = 0;
     };
-    static bool isStillTheGame(const Found& found, bool memoryAnswered);
+    static bool isStillTheGame(const Found& found);
     static void forget(Found& found);
     static std::optional<Found> scan();
 
     std::optional<Found> m_last;
-    // Whether the last read or write through the kept memory since the last opening went
-    // through whole.
-    bool m_memoryAnswered = false;
 };
 
 } // namespace glimmer
