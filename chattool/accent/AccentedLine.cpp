@@ -16,7 +16,8 @@ constexpr char16_t kOther = 0xFFFD;
 
 } // namespace
 
-std::string AccentChatLine(std::string_view bytes, unsigned codePage, UniformSource& random) {
+std::string AccentChatLine(std::string_view bytes, unsigned codePage, UniformSource& random,
+                           bool* replacesAny) {
     const unsigned page = codePage ? codePage : codepage::systemCodePage();
     // The letters stand as themselves: every letter the accents replace is an ASCII one, and a
     // byte below 0x80 that trails a double-byte character is part of that character.
@@ -31,6 +32,9 @@ std::string AccentChatLine(std::string_view bytes, unsigned codePage, UniformSou
         i += length;
     }
     const QString accented = AccentText(text, random);
+    if (replacesAny) {
+        *replacesAny = accented != text;
+    }
     std::string line(bytes);
     for (qsizetype k = 0; k < text.size() && k < accented.size(); ++k) {
         if (accented[k] == text[k] || at[std::size_t(k)] == std::string_view::npos) {

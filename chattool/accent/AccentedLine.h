@@ -12,7 +12,10 @@
 namespace glimmer {
 
 // codePage 0 is the tool's own. Takes six draws for each character of the line, as AccentText.
-std::string AccentChatLine(std::string_view bytes, unsigned codePage, UniformSource& random);
+// replacesAny, when given, tells whether the line holds a letter that the accents replace: where
+// it holds none, every later draw leaves the same bytes as they are too.
+std::string AccentChatLine(std::string_view bytes, unsigned codePage, UniformSource& random,
+                           bool* replacesAny = nullptr);
 
 // The line as text, as the game shows it.
 QString chatLineText(std::string_view bytes, unsigned codePage);

@@ -1,6 +1,7 @@
 #include "game/LinuxGameAccess.h"
 
 #include "codepage/WineCodePage.h"
+#include "game/ChatLine.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -82,6 +83,14 @@ bool commIsTheGame(int commFd) {
     return isGameName(comm);
 }
 
+// Whether the memory kept open on the game still answers. It reads nothing once the process
+// image it was opened on has ended or has made itself another program, so a byte read through
+// it comes from the same live game.
+bool memoryAnswers(int memFd) {
+    char byte;
+    return ::pread(memFd, &byte, 1, static_cast<off_t>(ChatLineAddress)) == 1;
+}
+
 void closeFd(int& fd) {
     if (fd >= 0) {
         ::close(fd);
@@ -138,10 +147,10 @@ unsigned codePageOf(int dirFd) {
     return codepage::wineAnsiCodePage(codepage::localeVariablesIn(environment));
 }
 
+// The game's memory through the descriptor that the access keeps open while it is the game.
 class ProcMemProcess : public GameProcess {
 public:
     ProcMemProcess(int fd, unsigned codePage) : m_fd(fd), m_codePage(codePage) {}
-    ~ProcMemProcess() override { ::close(m_fd); }
     ProcMemProcess(const ProcMemProcess&) = delete;
     ProcMemProcess& operator=(const ProcMemProcess&) = delete;
 
@@ -197,6 +206,7 @@ bool LinuxGameAccess::isStillTheGame(const Found& found) {
 }
 
 void LinuxGameAccess::forget(Found& found) {
+    closeFd(found.memFd);
     closeFd(found.statFd);
     closeFd(found.pidFd);
     closeFd(found.dirFd);
@@ -268,26 +278,31 @@ GameOpening LinuxGameAccess::open() {
         if (!candidate) {
             continue;
         }
-        const int fd = ::openat(candidate->dirFd, "mem", O_RDWR | O_CLOEXEC);
-        const int error = errno;
+        // The memory is opened once per game, not on every tick: an open and a close cost a
+        // tick more than all the rest of it. While it answers, the end and the name of the game
+        // need no look, which would cost a tick as much again.
+        const bool answers = candidate->memFd >= 0 && memoryAnswers(candidate->memFd);
+        int error = 0;
+        if (candidate->memFd < 0) {
+            candidate->memFd = ::openat(candidate->dirFd, "mem", O_RDWR | O_CLOEXEC);
+            error = errno;
+        }
         // Checked after the open: a handle opened on a reused pid fails this check. A game
         // that is ending has given up its memory before /proc shows it gone (the open then
         // fails with ESRCH): that is a game no longer there, not one that refuses a handle.
-        if (!isStillTheGame(*candidate) || (fd < 0 && (error == ESRCH || error == ENOENT))) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
+        if (!answers && (!isStillTheGame(*candidate) ||
+                         (candidate->memFd < 0 && (error == ESRCH || error == ENOENT)))) {
             forget(*candidate);
             continue;
         }
         m_last.swap(candidate);
-        if (fd < 0) {
+        if (m_last->memFd < 0) {
             opening.status = GameOpening::Status::NoHandle;
             opening.reason = openFailureReason(m_last->pid, error);
             return opening;
         }
         opening.status = GameOpening::Status::Opened;
-        opening.process = std::make_unique<ProcMemProcess>(fd, m_last->codePage);
+        opening.process = std::make_unique<ProcMemProcess>(m_last->memFd, m_last->codePage);
         return opening;
     }
     opening.status = GameOpening::Status::NotFound;

@@ -20,10 +20,10 @@ public:
 
 private:
     // The process found last time, with descriptors kept on it: a pidfd, which tells once the
-    // process has ended and never names another, its /proc directory, from which its memory
-    // is opened on each tick without a path walk, and its comm to check its name. Where the
-    // kernel has no pidfd, its /proc/PID/stat is read again instead, which fails once that
-    // process is gone, even when its pid has been given to another.
+    // process has ended and never names another, its /proc directory, its comm to check its
+    // name, and its memory, opened once the game is found and kept while it is the same live
+    // game. Where the kernel has no pidfd, its /proc/PID/stat is read again instead, which
+    // fails once that process is gone, even when its pid has been given to another.
     struct Found {
         pid_t pid = 0;
         std::uint64_t startTime = 0;
@@ -31,6 +31,7 @@ private:
         int pidFd = -1;
         int dirFd = -1;
         int commFd = -1;
+        int memFd = -1;
         // Wine gives the game its code page from the locale of its environment.
         unsigned codePage = 0;
     };

@@ -182,11 +182,26 @@ void Form1::Timer1_Timer() {
         return;
     }
     const unsigned codePage = game->ansiCodePage();
-    m_read = readChatLine(*game);
-    m_line = glimmerIsOn() ? AccentChatLine(m_read, codePage, m_random) : m_read;
+    std::string bytes = readChatLine(*game);
+    const bool on = glimmerIsOn();
+    // Most ticks find the line as the last one left it; then there is nothing to make anew.
+    if (m_settled && m_settled->codePage == codePage && m_settled->on == on && bytes == m_read &&
+        Text1->text() == m_settled->line) {
+        return;
+    }
+    m_read = std::move(bytes);
+    bool replacesAny = false;
+    m_line = on ? AccentChatLine(m_read, codePage, m_random, &replacesAny) : m_read;
     const QString line = chatLineText(m_line, codePage);
     if (Text1->text() != line) {
         Text1->setText(line);
+    }
+    // Whether a letter is replaced does not depend on the draws (only its form does), so a line
+    // with none to replace comes out the same from any later tick on the same bytes.
+    if (!replacesAny) {
+        m_settled = Settled{codePage, on, line};
+    } else {
+        m_settled.reset();
     }
 }
 

@@ -152,12 +152,45 @@ TEST_F(GameAccessTest, EveryHandleIsClosed) {
 
 #ifndef _WIN32
 
+// The descriptors kept on a game, its memory among them, go with the game.
+TEST_F(GameAccessTest, AGameThatEndsGivesBackWhatWasKeptOnIt) {
+    int afterFirst = -1;
+    for (int i = 0; i < 4; ++i) {
+        {
+            FakeChatGame game;
+            ASSERT_TRUE(game.running());
+            auto process = opened();
+            ASSERT_TRUE(process);
+            glimmer::readChatLine(*process);
+            process.reset();
+            game.kill();
+            EXPECT_EQ(open().status, Status::NotFound);
+        }
+        if (i == 0) {
+            afterFirst = openHandles();
+        } else {
+            EXPECT_EQ(openHandles(), afterFirst) << "after game " << i + 1;
+        }
+    }
+}
+
 TEST_F(GameAccessTest, AGameThatEndedButIsNotReapedIsNotFound) {
-    FakeChatGame game;
-    ASSERT_TRUE(game.running());
-    ASSERT_EQ(open().status, Status::Opened);
-    game.kill(false); // a zombie still named jazz2.exe
-    EXPECT_EQ(open().status, Status::NotFound);
+    // Openings alone, and each opening read from as the read tick does.
+    for (const bool reading : {false, true}) {
+        SCOPED_TRACE(reading ? "read between openings" : "openings alone");
+        access = glimmer::makeGameAccess();
+        FakeChatGame game;
+        ASSERT_TRUE(game.running());
+        game.put(0, std::string("seen\0", 5));
+        auto process = opened();
+        ASSERT_TRUE(process);
+        if (reading) {
+            ASSERT_EQ(glimmer::readChatLine(*process), "seen");
+        }
+        process.reset();
+        game.kill(false); // a zombie still named jazz2.exe
+        EXPECT_EQ(open().status, Status::NotFound);
+    }
 }
 
 #ifndef _WIN32
@@ -184,16 +217,35 @@ TEST_F(GameAccessTest, TheProcessNameCountsInAnyCaseOfItsLetters) {
 #endif
 
 TEST_F(GameAccessTest, AProcessThatIsNoLongerTheGameIsNotFound) {
-    FakeChatGame game;
-    ASSERT_TRUE(game.running());
-    ASSERT_EQ(open().status, Status::Opened);
-    // Same pid and start time, but now another program.
-    ASSERT_EQ(game.command("exec"), "ok");
-    // The exec happens in the game's own time, which a busy machine may make long.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (open().status != Status::NotFound && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(open().status, Status::NotFound);
+    // Openings alone, and each opening read from as the read tick does.
+    for (const bool reading : {false, true}) {
+        SCOPED_TRACE(reading ? "read between openings" : "openings alone");
+        access = glimmer::makeGameAccess();
+        FakeChatGame game;
+        ASSERT_TRUE(game.running());
+        game.put(0, std::string("seen\0", 5));
+        auto process = opened();
+        ASSERT_TRUE(process);
+        if (reading) {
+            ASSERT_EQ(glimmer::readChatLine(*process), "seen");
+        }
+        process.reset();
+        // Same pid and start time, but now another program.
+        ASSERT_EQ(game.command("exec"), "ok");
+        // The exec happens in the game's own time, which a busy machine may make long.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            GameOpening opening = open();
+            if (opening.status == Status::NotFound) {
+                break;
+            }
+            if (reading && opening.process) {
+                glimmer::readChatLine(*opening.process);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(open().status, Status::NotFound);
+    }
 }
 
 TEST_F(GameAccessTest, AGameWhoseMemoryIsGuardedGivesNoHandleAndTheReason) {

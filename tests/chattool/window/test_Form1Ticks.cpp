@@ -324,6 +324,47 @@ TEST_F(Form1Accents, AGameInAnotherCodePageSeesItsFormsBestFitsOrTheLetters) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// Draws that pick one form for the first line's worth of characters and another after it.
+class TwoFormPicker : public glimmer::UniformSource {
+public:
+    TwoFormPicker(int first, int then, long firstDraws)
+        : m_first(first), m_then(then), m_firstDraws(firstDraws) {}
+    double next() override {
+        FormPicker& picker = m_draws++ < m_firstDraws ? m_first : m_then;
+        return picker.next();
+    }
+
+private:
+    FormPicker m_first;
+    FormPicker m_then;
+    long m_firstDraws;
+    long m_draws = 0;
+};
+
+// In Polish 1250 the second form of "a", "å", is not there and its best fit is "a" again: the
+// line looks as typed after that tick, yet a later tick still draws for its letters.
+TEST_F(Form1Accents, ALetterWhoseDrawnFormFellBackIsDrawnAgainOnLaterTicks) {
+    SKIP_IF_OTHER_GAME_RUNNING();
+    std::unique_ptr<FakeChatGame> started;
+    {
+        ScopedLocale locale("pl_PL.UTF-8", "");
+        started = std::make_unique<FakeChatGame>();
+    }
+    FakeChatGame& game = *started;
+    ASSERT_TRUE(game.running());
+    const std::string typed = "aaaa";
+    TwoFormPicker picker(2, 1, 6 * static_cast<long>(typed.size()));
+    Form1 form(*access, boxes, picker, directory.path());
+    form.List1->setCurrentRow(0); // on
+    game.put(0, typed + std::string(1, '\0'));
+    form.Timer1_Timer();
+    form.Effect_Timer();
+    ASSERT_EQ(game.get(0, 5), typed + std::string(1, '\0')) << "å falls back to a in 1250";
+    form.Timer1_Timer();
+    form.Effect_Timer();
+    EXPECT_EQ(game.get(0, 5), std::string("\xE4\xE4\xE4\xE4\0", 5)) << "ä is in 1250";
+}
+
 #endif
 
 // Switched off, the line of a game in a code page whose conversions are no plain byte table
@@ -448,17 +489,16 @@ TEST_F(Form1Ticks, AGameThatEndsEndsTheTool) {
 TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
     FakeChatGame game;
     ASSERT_TRUE(game.running());
-    ASSERT_TRUE(startOnLine(game, "kept"));
-
-    // A write-back tick that came first after the failure would put "kept" back over the new
-    // line, as it does in the game; this test is about the read tick trying again.
+    game.put(0, std::string("new\0", 4));
+    // This test is about the read tick trying again; a current line there already stays.
     form.Effect->stop();
+    form.Text1->setText(QStringLiteral("kept"));
     std::ostringstream errors;
     std::streambuf* standardError = std::cerr.rdbuf(errors.rdbuf());
     {
         NoPtraceCapability likeAnyUser;
         ASSERT_EQ(game.command("guard"), "ok");
-        game.put(0, std::string("new\0", 4));
+        start();
         EXPECT_TRUE(waitFor([&] { return boxes.count(kNoHandle) >= 3; }, 15000));
         EXPECT_EQ(currentLine(), QStringLiteral("kept"));
         ASSERT_EQ(game.command("unguard"), "ok");
@@ -471,6 +511,19 @@ TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
     EXPECT_EQ(boxes.count(kWindowNotFound), 0);
     EXPECT_NE(errors.str().find("/mem"), std::string::npos) << errors.str();
     EXPECT_NE(errors.str().find("wine glimmerchat.exe"), std::string::npos) << errors.str();
+}
+
+// Like a Windows process handle, the one the tool holds keeps the rights it was opened with.
+TEST_F(Form1Ticks, AGameThatGuardsItsMemoryOnceOpenedIsStillReadAndWritten) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    ASSERT_TRUE(startOnLine(game, "hello"));
+    NoPtraceCapability likeAnyUser;
+    ASSERT_EQ(game.command("guard"), "ok");
+    select(0);
+    EXPECT_TRUE(waitFor([&] { return isAccentedHello(fromGame(game.line())); }))
+        << "the game holds " << game.line();
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(Form1Ticks, AfterTheHandleBoxTheTicksRestSoTheToolCanBeClosed) {
