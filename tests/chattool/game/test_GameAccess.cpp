@@ -36,6 +36,17 @@ protected:
         return std::move(opening.process);
     }
 
+    // Opens the running game once, as a tick does, and reads its line too when reading.
+    void openOnce(FakeChatGame& game, bool reading) {
+        ASSERT_TRUE(game.running());
+        game.put(0, std::string("seen\0", 5));
+        auto process = opened();
+        ASSERT_TRUE(process);
+        if (reading) {
+            ASSERT_EQ(glimmer::readChatLine(*process), "seen");
+        }
+    }
+
     std::unique_ptr<glimmer::GameAccess> access = glimmer::makeGameAccess();
 };
 
@@ -180,14 +191,7 @@ TEST_F(GameAccessTest, AGameThatEndedButIsNotReapedIsNotFound) {
         SCOPED_TRACE(reading ? "read between openings" : "openings alone");
         access = glimmer::makeGameAccess();
         FakeChatGame game;
-        ASSERT_TRUE(game.running());
-        game.put(0, std::string("seen\0", 5));
-        auto process = opened();
-        ASSERT_TRUE(process);
-        if (reading) {
-            ASSERT_EQ(glimmer::readChatLine(*process), "seen");
-        }
-        process.reset();
+        ASSERT_NO_FATAL_FAILURE(openOnce(game, reading));
         game.kill(false); // a zombie still named jazz2.exe
         EXPECT_EQ(open().status, Status::NotFound);
     }
@@ -222,14 +226,7 @@ TEST_F(GameAccessTest, AProcessThatIsNoLongerTheGameIsNotFound) {
         SCOPED_TRACE(reading ? "read between openings" : "openings alone");
         access = glimmer::makeGameAccess();
         FakeChatGame game;
-        ASSERT_TRUE(game.running());
-        game.put(0, std::string("seen\0", 5));
-        auto process = opened();
-        ASSERT_TRUE(process);
-        if (reading) {
-            ASSERT_EQ(glimmer::readChatLine(*process), "seen");
-        }
-        process.reset();
+        ASSERT_NO_FATAL_FAILURE(openOnce(game, reading));
         // Same pid and start time, but now another program.
         ASSERT_EQ(game.command("exec"), "ok");
         // The exec happens in the game's own time, which a busy machine may make long.

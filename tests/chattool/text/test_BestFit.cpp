@@ -5,6 +5,8 @@
 // knowledge of the code pages.
 #include "accent/AccentText.h"
 #include "accent/AccentedLine.h"
+#include "chattool/support/FormPicker.h"
+#include "support/HexBytes.h"
 #include "text/BestFit.h"
 
 #include <gtest/gtest.h>
@@ -60,17 +62,6 @@ constexpr Written kWritten[] = {
     {932, "AAAAAAaaaaaaCcDdEEEEeeeeIIIIiiiiNnOOOOOOooooooUUUUuuuuYyysTt$S?!"},
 };
 
-std::string hex(std::string_view bytes) {
-    std::string out;
-    for (const char c : bytes) {
-        static const char digits[] = "0123456789abcdef";
-        out += digits[static_cast<unsigned char>(c) >> 4];
-        out += digits[static_cast<unsigned char>(c) & 15];
-        out += ' ';
-    }
-    return out;
-}
-
 TEST(BestFit, EachFormIsItsByteOrItsBestFitOrTheLetterAsTyped) {
     for (const Written& w : kWritten) {
         ASSERT_EQ(std::char_traits<char>::length(w.bytes), sizeof kTyped - 1) << w.codePage;
@@ -81,22 +72,6 @@ TEST(BestFit, EachFormIsItsByteOrItsBestFitOrTheLetterAsTyped) {
         }
     }
 }
-
-// Gives each of the six draws of a character the value that picks its n-th form.
-class FormPicker : public glimmer::UniformSource {
-public:
-    explicit FormPicker(int n) : m_n(n) {}
-    double next() override {
-        static constexpr int ranges[6] = {6, 4, 4, 6, 4, 2};
-        const int range = ranges[m_draws++ % 6];
-        return (std::min(m_n, range) - 0.5) / range;
-    }
-    long draws() const { return m_draws; }
-
-private:
-    int m_n;
-    long m_draws = 0;
-};
 
 // The written byte of a form, from the table.
 char writtenFor(const Written& w, char16_t form) {
@@ -118,7 +93,7 @@ TEST(AccentChatLine, ATypedLineHoldsTheWrittenByteOfEachForm) {
                 expected += forms[i] == QChar(typed[std::size_t(i)])
                                 ? typed[std::size_t(i)]
                                 : writtenFor(w, forms[i].unicode());
-            EXPECT_EQ(hex(line), hex(expected)) << w.codePage << " draw " << n;
+            EXPECT_EQ(hexBytes(line), hexBytes(expected)) << w.codePage << " draw " << n;
         }
     }
 }
@@ -162,9 +137,9 @@ TEST(AccentChatLine, OnlyLettersOfTheirOwnChangeAndTheLineKeepsItsLength) {
     for (const auto& c : cases) {
         FormPicker first(1);
         const std::string line = glimmer::AccentChatLine(c.typed, c.codePage, first);
-        EXPECT_EQ(hex(line), hex(c.accented)) << c.codePage << " " << hex(c.typed);
+        EXPECT_EQ(hexBytes(line), hexBytes(c.accented)) << c.codePage << " " << hexBytes(c.typed);
         EXPECT_EQ(line.size(), c.typed.size());
-        EXPECT_EQ(first.draws(), 6 * c.characters) << c.codePage << " " << hex(c.typed);
+        EXPECT_EQ(first.draws(), 6 * c.characters) << c.codePage << " " << hexBytes(c.typed);
     }
 }
 

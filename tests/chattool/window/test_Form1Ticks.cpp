@@ -1,6 +1,7 @@
 // The read and write-back ticks of Form1 with their real timers, against the real fake game.
 #include "chattool/support/AnsweringBoxes.h"
 #include "chattool/support/FakeChatGame.h"
+#include "chattool/support/FormPicker.h"
 #ifndef _WIN32
 #include "chattool/support/NoPtraceCapability.h"
 #include "chattool/support/ScopedLocale.h"
@@ -219,21 +220,6 @@ TEST_F(Form1Ticks, TheSwitchFollowsEveryChangeOfTheSelection) {
     select(1);
     EXPECT_FALSE(form.glimmerIsOn());
 }
-
-// Gives each of the six draws of a character the value that picks its n-th form.
-class FormPicker : public glimmer::UniformSource {
-public:
-    explicit FormPicker(int n) : m_n(n) {}
-    double next() override {
-        static constexpr int ranges[6] = {6, 4, 4, 6, 4, 2};
-        const int range = ranges[m_draws++ % 6];
-        return (std::min(m_n, range) - 0.5) / range;
-    }
-
-private:
-    int m_n;
-    long m_draws = 0;
-};
 
 // The accents of a line the player typed in the game, form by form.
 class Form1Accents : public ::testing::Test {

@@ -2,23 +2,13 @@
 // Windows half under Wine: the letters of each code page both ways, "?" for what a code page
 // lacks, and how the bytes of a line fall into characters.
 #include "codepage/CodePage.h"
+#include "support/HexBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::string hex(const std::string& bytes) {
-    std::string out;
-    for (const char c : bytes) {
-        static const char digits[] = "0123456789abcdef";
-        out += digits[static_cast<unsigned char>(c) >> 4];
-        out += digits[static_cast<unsigned char>(c) & 15];
-        out += ' ';
-    }
-    return out;
-}
 
 constexpr unsigned kSingleByte[] = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
 
@@ -52,7 +42,7 @@ constexpr CodePageLetters kLetters[] = {
 TEST(CodePage, TheLettersOfEachCodePageBothWays) {
     for (const auto& c : kLetters) {
         EXPECT_EQ(codepage::decode(c.bytes, c.codePage), c.text) << c.codePage;
-        EXPECT_EQ(hex(codepage::encode(c.text, c.codePage)), hex(c.bytes)) << c.codePage;
+        EXPECT_EQ(hexBytes(codepage::encode(c.text, c.codePage)), hexBytes(c.bytes)) << c.codePage;
     }
 }
 
@@ -69,7 +59,7 @@ TEST(CodePage, ACharacterTheCodePageLacksIsAQuestionMark) {
         {1258, u"ễa", "?a"},         {1258, u"Ãõ", "??"},    {65001, u"ä", "\xC3\xA4"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(hex(codepage::encode(c.text, c.codePage)), hex(c.bytes)) << c.codePage;
+        EXPECT_EQ(hexBytes(codepage::encode(c.text, c.codePage)), hexBytes(c.bytes)) << c.codePage;
 }
 
 TEST(CodePage, TheByteOfACharacterIsOnlyOneOfItsOwn) {
@@ -96,7 +86,7 @@ TEST(CodePage, EveryByteOfASingleByteCodePageIsOneCharacterAndComesBackAsItWent)
             const std::string one(1, char(byte));
             const std::u16string text = codepage::decode(one, codePage);
             EXPECT_EQ(text.size(), 1u) << codePage << " byte " << byte;
-            EXPECT_EQ(hex(codepage::encode(text, codePage)), hex(one))
+            EXPECT_EQ(hexBytes(codepage::encode(text, codePage)), hexBytes(one))
                 << codePage << " byte " << byte;
         }
     }
@@ -174,7 +164,7 @@ TEST(CodePage, HowTheBytesOfALineFallIntoCharacters) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(codepage::characterLength(c.bytes, c.at, c.codePage), c.length)
-            << c.codePage << " " << hex(c.bytes) << "at " << c.at;
+            << c.codePage << " " << hexBytes(c.bytes) << "at " << c.at;
 }
 
 TEST(CodePage, ACharacterCutByTheEndOfTheBytesIsHeldBack) {
@@ -189,7 +179,7 @@ TEST(CodePage, ACharacterCutByTheEndOfTheBytesIsHeldBack) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(codepage::cutTail(c.bytes, c.codePage), c.held)
-            << c.codePage << " " << hex(c.bytes);
+            << c.codePage << " " << hexBytes(c.bytes);
 }
 
 #ifndef _WIN32
