@@ -3,7 +3,8 @@
 // 1. Form1 in this process with the switch on and its real timers;
 // 2. the glimmerchat program switched on with a click on "Set Glimmer to On" (on an X display,
 //    through xdotool), with the time a typed line takes to come back accented in the game;
-// 3. the empty program with a 10 ms read timer and with a 1 ms precise one.
+// 3. the empty program with a 10 ms read timer beside the program over the same seconds, then
+//    alone with a 10 ms read timer and with a 1 ms precise one.
 #include "chattool/support/FakeChatGame.h"
 #include "game/GameAccess.h"
 #include "window/Form1.h"
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -56,13 +58,30 @@ bool isAccented(const std::string& line) {
     return line.size() == 5 && line[0] == 'h' && line[1] != 'e' && line[4] != 'o';
 }
 
-// Share of one core that a running process takes over the measuring time.
-double measure(const QProcess& process) {
-    const double before = cpuSecondsOf(process.processId());
+// Share of one core that each running process takes over the same measuring time, so that what
+// else the machine does weighs on all of them alike.
+std::vector<double> measure(const std::vector<const QProcess*>& processes) {
+    std::vector<double> before;
+    for (const QProcess* process : processes) {
+        before.push_back(cpuSecondsOf(process->processId()));
+    }
     QElapsedTimer wall;
     wall.start();
     QThread::sleep(kSeconds);
-    return 100 * (cpuSecondsOf(process.processId()) - before) / (wall.elapsed() / 1000.0);
+    const double elapsed = wall.elapsed() / 1000.0;
+    std::vector<double> shares;
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        shares.push_back(100 * (cpuSecondsOf(processes[i]->processId()) - before[i]) / elapsed);
+    }
+    return shares;
+}
+
+// The empty program with a read timer of the given milliseconds, started and past its start-up.
+bool startEmpty(QProcess& empty, const QProcessEnvironment& environment,
+                const QStringList& arguments) {
+    empty.setProcessEnvironment(environment);
+    empty.start(EMPTY_PROGRAM_PATH, arguments);
+    return empty.waitForStarted();
 }
 
 bool run(const QString& program, const QStringList& arguments) {
@@ -154,7 +173,14 @@ int main(int argc, char** argv) {
         on = slowestMs <= 3000;
         game.put(0, std::string("hello there, glimmer\0", 21));
     }
-    const double toolShare = measure(tool);
+    // The empty program with the tool's 10 ms read timer runs beside it over the same seconds.
+    QProcess beside;
+    if (!startEmpty(beside, environment, {QStringLiteral("10")})) {
+        return 1;
+    }
+    QThread::sleep(1);
+    const std::vector<double> shares = measure({&tool, &beside});
+    const double toolShare = shares[0];
     std::printf("glimmerchat program, switch %s: %.2f%% of one core over %d s", on ? "on" : "off",
                 toolShare, kSeconds);
     if (on) {
@@ -165,20 +191,23 @@ int main(int argc, char** argv) {
         std::printf(" (%s)\n", display ? "the click on \"Set Glimmer to On\" did not take"
                                        : "no X display to click the switch on");
     }
+    std::printf("empty program beside it over the same %d s, 10 ms coarse read timer: %.2f%% of "
+                "one core; the tool takes %+.2f points more\n",
+                kSeconds, shares[1], toolShare - shares[1]);
     tool.kill();
     tool.waitForFinished();
+    beside.kill();
+    beside.waitForFinished();
 
     for (const QStringList& arguments :
          {QStringList{QStringLiteral("10")},
           QStringList{QStringLiteral("1"), QStringLiteral("precise")}}) {
         QProcess empty;
-        empty.setProcessEnvironment(environment);
-        empty.start(EMPTY_PROGRAM_PATH, arguments);
-        if (!empty.waitForStarted()) {
+        if (!startEmpty(empty, environment, arguments)) {
             return 1;
         }
         QThread::sleep(1);
-        const double share = measure(empty);
+        const double share = measure({&empty})[0];
         std::printf("empty program, %s ms %s read timer: %.2f%% of one core over %d s\n",
                     qPrintable(arguments[0]), arguments.size() > 1 ? "precise" : "coarse", share,
                     kSeconds);
