@@ -3,6 +3,7 @@
 #include "codepage/WineCodePage.h"
 #include "game/ChatLine.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -86,9 +87,19 @@ bool commIsTheGame(int commFd) {
 // Whether the memory kept open on the game still answers. It reads nothing once the process
 // image it was opened on has ended or has made itself another program, so a byte read through
 // it comes from the same live game.
-bool memoryAnswers(int memFd) {
-    char byte;
-    return ::pread(memFd, &byte, 1, static_cast<off_t>(ChatLineAddress)) == 1;
+// The chat line as the look at the game's memory found it, an instant before the tick reads it.
+struct LineAhead {
+    std::array<char, ChatLineLength> bytes{};
+    std::size_t size = 0;
+};
+
+// Whether the kept memory still answers, reading the chat line on the way: the tick's own read
+// of it then takes these bytes rather than asking the game's memory a second time.
+bool memoryAnswers(int memFd, LineAhead& ahead) {
+    const ssize_t got =
+        ::pread(memFd, ahead.bytes.data(), ahead.bytes.size(), static_cast<off_t>(ChatLineAddress));
+    ahead.size = got > 0 ? static_cast<std::size_t>(got) : 0;
+    return got > 0;
 }
 
 void closeFd(int& fd) {
@@ -150,11 +161,20 @@ unsigned codePageOf(int dirFd) {
 // The game's memory through the descriptor that the access keeps open while it is the game.
 class ProcMemProcess : public GameProcess {
 public:
-    ProcMemProcess(int fd, unsigned codePage) : m_fd(fd), m_codePage(codePage) {}
+    ProcMemProcess(int fd, unsigned codePage, const LineAhead& ahead)
+        : m_fd(fd), m_codePage(codePage), m_ahead(ahead) {}
     ProcMemProcess(const ProcMemProcess&) = delete;
     ProcMemProcess& operator=(const ProcMemProcess&) = delete;
 
     bool read(std::uintptr_t address, void* buffer, std::size_t size) override {
+        // Only the first read of the line: any later one, such as the look again just before a
+        // write, asks the game.
+        if (address == ChatLineAddress && size <= m_ahead.size) {
+            std::memcpy(buffer, m_ahead.bytes.data(), size);
+            m_ahead.size = 0;
+            return true;
+        }
+        m_ahead.size = 0;
         return ::pread(m_fd, buffer, size, static_cast<off_t>(address)) ==
                static_cast<ssize_t>(size);
     }
@@ -167,6 +187,7 @@ public:
 private:
     int m_fd;
     unsigned m_codePage;
+    LineAhead m_ahead;
 };
 
 std::string openFailureReason(pid_t pid, int error) {
@@ -281,7 +302,8 @@ GameOpening LinuxGameAccess::open() {
         // The memory is opened once per game, not on every tick: an open and a close cost a
         // tick more than all the rest of it. While it answers, the end and the name of the game
         // need no look, which would cost a tick as much again.
-        const bool answers = candidate->memFd >= 0 && memoryAnswers(candidate->memFd);
+        LineAhead ahead;
+        const bool answers = candidate->memFd >= 0 && memoryAnswers(candidate->memFd, ahead);
         int error = 0;
         if (candidate->memFd < 0) {
             candidate->memFd = ::openat(candidate->dirFd, "mem", O_RDWR | O_CLOEXEC);
@@ -302,7 +324,7 @@ GameOpening LinuxGameAccess::open() {
             return opening;
         }
         opening.status = GameOpening::Status::Opened;
-        opening.process = std::make_unique<ProcMemProcess>(m_last->memFd, m_last->codePage);
+        opening.process = std::make_unique<ProcMemProcess>(m_last->memFd, m_last->codePage, ahead);
         return opening;
     }
     opening.status = GameOpening::Status::NotFound;
