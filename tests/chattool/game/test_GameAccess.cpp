@@ -164,6 +164,20 @@ TEST_F(GameAccessTest, EveryHandleIsClosed) {
     EXPECT_EQ(openHandles(), before);
 }
 
+#ifdef _WIN32
+// Under Wine each program has the code page of the locale it was started in, which the tool
+// reads from the game itself; on Windows the code page is the system's, the tool's own (0).
+TEST_F(GameAccessTest, TheGamesCodePageIsTheOneItWasStartedWith) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    auto process = opened();
+    ASSERT_TRUE(process);
+    const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    const unsigned started = static_cast<unsigned>(std::stoul(game.command("acp")));
+    EXPECT_EQ(process->ansiCodePage(), wine ? started : 0u);
+}
+#endif
+
 #ifndef _WIN32
 
 // The descriptors kept on a game, its memory among them, go with the game.
