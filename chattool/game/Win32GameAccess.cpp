@@ -49,6 +49,48 @@ template <class Value> bool readValue(HANDLE process, std::uintptr_t address, Va
            done == sizeof value;
 }
 
+// Where a process block keeps what is read of it, in its 32-bit and its 64-bit form.
+struct BlockLayout {
+    bool is32;
+    std::uintptr_t imageBase() const { return is32 ? 0x08 : 0x10; }
+    std::uintptr_t parameters() const { return is32 ? 0x10 : 0x20; }
+    std::uintptr_t ansiTable() const { return is32 ? 0x58 : 0xA0; }
+};
+
+bool readPointer(HANDLE process, std::uintptr_t address, const BlockLayout& layout,
+                 std::uintptr_t& pointer) {
+    if (layout.is32) {
+        std::uint32_t value = 0;
+        const bool read = readValue(process, address, value);
+        pointer = value;
+        return read;
+    }
+    std::uint64_t value = 0;
+    const bool read = readValue(process, address, value);
+    pointer = static_cast<std::uintptr_t>(value);
+    return read;
+}
+
+// The code page named by a process block, where the block is one that a started program has
+// (its image and its parameters set); 0 where it is not.
+unsigned codePageInBlock(HANDLE process, std::uintptr_t block, const BlockLayout& layout) {
+    std::uintptr_t image = 0, parameters = 0, table = 0;
+    if (block == 0 || !readPointer(process, block + layout.imageBase(), layout, image) ||
+        !readPointer(process, block + layout.parameters(), layout, parameters) || image == 0 ||
+        parameters == 0 || !readPointer(process, block + layout.ansiTable(), layout, table)) {
+        return 0;
+    }
+    // Wine maps no table for UTF-8.
+    if (table == 0) {
+        return CP_UTF8;
+    }
+    std::uint16_t header[2] = {};
+    if (!readValue(process, table, header)) {
+        return 0;
+    }
+    return header[1] != 0 && IsValidCodePage(header[1]) ? header[1] : 0;
+}
+
 // Under Wine each program has the ANSI code page of the locale it was started in, which need not
 // be the tool's, and its environment does not tell it (a program started by another keeps the
 // first one's). The game's own is named in the table of that code page which Wine maps into the
@@ -58,39 +100,30 @@ unsigned codePageWineGave(HANDLE process) {
     using QueryProcess = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
     const auto query = reinterpret_cast<QueryProcess>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
-    if (!query) {
+    PROCESS_BASIC_INFORMATION basic{};
+    if (!query || query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) {
         return 0;
     }
-    // Where AnsiCodePageData lies in the process block of a 32-bit and of a 64-bit program.
-    constexpr std::uintptr_t kAnsiTable32 = 0x58;
-    constexpr std::uintptr_t kAnsiTable64 = 0xA0;
-    std::uintptr_t table = 0;
-    bool found = false;
+    const auto block = reinterpret_cast<std::uintptr_t>(basic.PebBaseAddress);
+    // Wine before its new WoW64 gives a 32-bit program a 64-bit block with its 32-bit one in
+    // the page after it, and tells a 64-bit caller only that the program is a 32-bit one.
+    constexpr std::uintptr_t kWineBlock32 = 0x1000;
 #ifdef _WIN64
-    // A 32-bit game, as the game is, has a 32-bit process block of its own.
     ULONG_PTR block32 = 0;
-    if (query(process, ProcessWow64Information, &block32, sizeof block32, nullptr) == 0 &&
-        block32 != 0) {
-        std::uint32_t table32 = 0;
-        found = readValue(process, block32 + kAnsiTable32, table32);
-        table = table32;
-    } else
+    if (query(process, ProcessWow64Information, &block32, sizeof block32, nullptr) != 0 ||
+        block32 == 0) {
+        return codePageInBlock(process, block, BlockLayout{false});
+    }
+    const std::uintptr_t candidates[] = {block32 > 1 ? block32 : 0, block + kWineBlock32};
+#else
+    const std::uintptr_t candidates[] = {block, block + kWineBlock32};
 #endif
-    {
-        PROCESS_BASIC_INFORMATION basic{};
-        if (query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) == 0 &&
-            basic.PebBaseAddress) {
-            found = readValue(process,
-                              reinterpret_cast<std::uintptr_t>(basic.PebBaseAddress) +
-                                  (sizeof(void*) == 8 ? kAnsiTable64 : kAnsiTable32),
-                              table);
+    for (const std::uintptr_t candidate : candidates) {
+        if (const unsigned codePage = codePageInBlock(process, candidate, BlockLayout{true})) {
+            return codePage;
         }
     }
-    std::uint16_t header[2] = {};
-    if (!found || table == 0 || !readValue(process, table, header)) {
-        return 0;
-    }
-    return header[1] != 0 && IsValidCodePage(header[1]) ? header[1] : 0;
+    return 0;
 }
 
 } // namespace
