@@ -92,6 +92,7 @@ TEST_F(CharacterLocaleTest, TheCLibraryNamesTheLocaleItLoadsAndItsCodeset) {
         {"", "", "ru_RU.UTF-8", path("/one"), false, "C", "ANSI_X3.4-1968"},
         // A 255-byte name whose codeset is all digits, and one that leads out of the folders.
         {"", "", longDigits, path("/one"), false, "C", "ANSI_X3.4-1968"},
+        {"", "", longDigits, "", false, "C", "ANSI_X3.4-1968"},
         {"", "", "../one/pl_PL.UTF-8", path("/one"), false, "C", "ANSI_X3.4-1968"},
         // A relative LOCPATH, from the program's working folder.
         {"", "", "pl_PL.UTF-8", "one", true, "pl_PL.UTF-8", "UTF-8"},
