@@ -155,7 +155,12 @@ unsigned codePageOf(int dirFd) {
     if (got < 0 || environment.empty()) {
         return 0;
     }
-    return codepage::wineAnsiCodePage(codepage::localeVariablesIn(environment));
+    codepage::LocaleVariables locale = codepage::localeVariablesIn(environment);
+    // A relative LOCPATH of the game is taken from the game's working folder.
+    locale.workingDirectory = ::openat(dirFd, "cwd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const unsigned codePage = codepage::wineAnsiCodePage(locale);
+    closeFd(locale.workingDirectory);
+    return codePage;
 }
 
 // The game's memory through the descriptor that the access keeps open while it is the game.

@@ -1,7 +1,5 @@
 #include "codepage/WineCodePage.h"
 
-#include "codepage/LocaleFiles.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -65,6 +63,8 @@ constexpr ScriptModifier kScriptModifiers[] = {
 };
 
 constexpr unsigned kWesternCodePage = 1252;
+// LOCALE_NAME_MAX_LENGTH, which bounds the Unix name Wine turns into a Windows one.
+constexpr std::size_t kWineNameLimit = 85;
 
 std::string lowerCase(std::string_view text) {
     std::string lower(text);
@@ -118,6 +118,9 @@ LocaleVariables localeVariablesIn(std::string_view environment) {
 }
 
 unsigned ansiCodePageOfLocaleName(std::string_view name) {
+    if (name.size() >= kWineNameLimit) {
+        return kWesternCodePage;
+    }
     // language[_territory][.charset][@modifier]; the charset plays no part.
     const std::size_t separator = name.find_first_of("_.@");
     std::string windows;
@@ -164,15 +167,21 @@ unsigned ansiCodePageOfLocaleName(std::string_view name) {
 }
 
 unsigned wineAnsiCodePage(const LocaleVariables& locale) {
-    const std::string& chosen = !locale.lcAll.empty()     ? locale.lcAll
-                                : !locale.lcCtype.empty() ? locale.lcCtype
-                                                          : locale.lang;
-    // A locale the program's C library cannot load leaves character handling at "C"; for that
-    // Wine takes LC_ALL's name as it stands.
-    if (chosen.empty() || !hasCharacterLocale(chosen, locale.locPath) || chosen == "C") {
-        return locale.lcAll.empty() ? kWesternCodePage : ansiCodePageOfLocaleName(locale.lcAll);
+    std::string name;
+    if (const std::optional<CharacterLocale> loaded = characterLocaleOf(locale)) {
+        name = loaded->name;
+    } else {
+        // Where the C library could not be asked, the variable that decides is taken to name a
+        // locale it has, as it does for nearly every player.
+        name = !locale.lcAll.empty()     ? locale.lcAll
+               : !locale.lcCtype.empty() ? locale.lcCtype
+                                         : locale.lang;
     }
-    return ansiCodePageOfLocaleName(chosen);
+    // Character handling left at "C": for that Wine takes LC_ALL's name as it stands.
+    if (name.empty() || name == "C") {
+        name = locale.lcAll;
+    }
+    return name.empty() ? kWesternCodePage : ansiCodePageOfLocaleName(name);
 }
 
 } // namespace codepage

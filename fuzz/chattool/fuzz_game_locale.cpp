@@ -1,6 +1,7 @@
 // The game's environment as /proc/PID/environ holds it, which the game's player controls: the
-// locale found in it and its code page are read without fault, and the code page is one the
-// tool converts with.
+// locale found in it is asked of the C library (in the child that the code page judgement
+// starts), and the code page is one the tool converts with; the child's answer is read without
+// fault whatever it holds.
 #include "codepage/WineCodePage.h"
 
 #include <cstddef>
@@ -16,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            codePage == 932 || codePage == 936 || codePage == 949 ||
                            codePage == 950 || codePage == 65001;
         if (!known) {
+            __builtin_trap();
+        }
+    }
+    if (const auto answer = codepage::parseCharacterLocale(environment)) {
+        if (answer->name.empty() || answer->name.size() + answer->codeset.size() + 2 != size) {
             __builtin_trap();
         }
     }

@@ -19,19 +19,26 @@
 #error "ACP_PROBE must name the program that prints GetACP()"
 #endif
 
-// One start: the three locale variables (empty is unset), and what Wine gives for them.
+// One start: the three locale variables (empty is unset), and what Wine gives for them. The
+// program runs in the test's work folder, where the locales are made in "locales".
 struct LocaleCase {
     const char* lcAll;
     const char* lcCtype;
     const char* lang;
-    unsigned wine; // GetACP() as measured with Wine 8 on Debian 12
+    unsigned wine;                 // GetACP() as measured with Wine 8 on Debian 12
+    const char* locPath = nullptr; // LOCPATH as given; by default the made locales' full path
 };
 
-// The locales made for the cases; "hu_HU.ISO-8859-2" is left unmade on purpose.
+// The locales made for the cases; "hu_HU.ISO-8859-2" is left unmade on purpose. ko_KR.EUC-KR is
+// kept as ko_KR.euckr, which glibc's locale.alias also names ko_KR.
 inline const char* const kMadeLocales[] = {
     "en_US.UTF-8", "de_DE.UTF-8", "pl_PL.UTF-8", "cs_CZ.UTF-8",       "hu_HU.UTF-8", "ru_RU.UTF-8",
-    "tr_TR.UTF-8", "el_GR.UTF-8", "ja_JP.UTF-8", "sr_RS.UTF-8@latin", "hi_IN.UTF-8",
+    "tr_TR.UTF-8", "el_GR.UTF-8", "ja_JP.UTF-8", "sr_RS.UTF-8@latin", "hi_IN.UTF-8", "ko_KR.EUC-KR",
 };
+
+// Long names: ten of a character, and a hundred.
+#define BGATE_TEN(c) c c c c c c c c c c
+#define BGATE_HUNDRED(c) BGATE_TEN(BGATE_TEN(c))
 
 inline constexpr LocaleCase kLocaleCases[] = {
     {"", "", "C", 1252},
@@ -97,10 +104,31 @@ inline constexpr LocaleCase kLocaleCases[] = {
     {"", "", "pl_PL.utf8", 1252},
     {"", "", "pl_PL", 1252},
     {"", "", "ru_RU.ISO-8859-5", 1252},
+    // The C library follows locale.alias: ko_KR is ko_KR.eucKR, which Wine names by ko_KR.
+    {"", "", "ko_KR", 949},
+    {"", "ko_KR", "pl_PL.UTF-8", 949},
+    // A relative LOCPATH is taken from the program's working folder.
+    {"", "", "pl_PL.UTF-8", 1250, "locales"},
+    {"", "", "ru_RU.UTF-8", 1251, "./locales/"},
+    {"", "", "pl_PL.UTF-8", 1252, "elsewhere"},
+    // A name of 255 bytes whose codeset is all digits loads nothing.
+    {"", "",
+     "pl_PL." BGATE_HUNDRED("7") BGATE_HUNDRED("7") BGATE_TEN("7") BGATE_TEN("7") BGATE_TEN("7")
+         BGATE_TEN("7") "777777777",
+     1252},
+    // Wine takes no name of 85 bytes or more from LC_ALL.
+    {"pl_PL." BGATE_HUNDRED("x") BGATE_HUNDRED("x") BGATE_HUNDRED("x"), "", "", 1252},
+    {"pl_PL." BGATE_TEN("x") BGATE_TEN("x") BGATE_TEN("x") BGATE_TEN("x") BGATE_TEN("x")
+         BGATE_TEN("x") BGATE_TEN("x") "xxxxxxxx",
+     "", "", 1250},
+    {"pl_PL." BGATE_TEN("x") BGATE_TEN("x") BGATE_TEN("x") BGATE_TEN("x") BGATE_TEN("x")
+         BGATE_TEN("x") BGATE_TEN("x") "xxxxxxxxx",
+     "", "", 1252},
 };
 
 inline std::string describe(const LocaleCase& c) {
-    return std::string("LC_ALL=") + c.lcAll + " LC_CTYPE=" + c.lcCtype + " LANG=" + c.lang;
+    return std::string("LC_ALL=") + c.lcAll + " LC_CTYPE=" + c.lcCtype + " LANG=" + c.lang +
+           (c.locPath ? std::string(" LOCPATH=") + c.locPath : std::string());
 }
 
 // The locales, a Wine prefix and the probe, made once for the test program.
@@ -115,6 +143,8 @@ public:
         std::vector<QString> made(std::begin(kMadeLocales), std::end(kMadeLocales));
         if (const QString failure = makeLocales(m_locales, made); !failure.isEmpty())
             return failure;
+        if (!QDir(m_locales).rename(QStringLiteral("ko_KR.EUC-KR"), QStringLiteral("ko_KR.euckr")))
+            return QStringLiteral("the Korean locale could not be renamed");
         m_prefix = m_work.filePath(QStringLiteral("prefix"));
         const WineResult boot =
             runWine(m_prefix, QStringLiteral("wineboot"), {QStringLiteral("-i")});
@@ -143,15 +173,19 @@ public:
             if (*value)
                 env.insert(QLatin1String(name), QLatin1String(value));
         }
-        env.insert(QStringLiteral("LOCPATH"), m_locales);
+        env.insert(QStringLiteral("LOCPATH"), c.locPath ? QString::fromUtf8(c.locPath) : m_locales);
         return env;
     }
+
+    // The working folder of every program started in a case, where "locales" is.
+    QString workFolder() const { return m_work.path(); }
 
     // GetACP() of the probe started under Wine in this case's locale; 0 when it did not run,
     // with Wine's words in *said.
     unsigned wineCodePage(const LocaleCase& c, QString* said) const {
         QProcess probe;
         probe.setProcessEnvironment(environment(c));
+        probe.setWorkingDirectory(workFolder());
         probe.setStandardInputFile(QProcess::nullDevice());
         probe.start(QStringLiteral("wine"), {QStringLiteral(ACP_PROBE)});
         if (!probe.waitForFinished(60000)) {

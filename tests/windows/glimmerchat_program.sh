@@ -91,23 +91,24 @@ grep -q "No window shape defined" "$work/shape-unreadable.txt" ||
 keys "$box" Return
 wait_for 20 bash -c "! kill -0 $tool_pid 2>/dev/null" || fail "the tool did not end"
 
-# A Polish and a Russian player: the game and the tool started in the player's locale get its
-# code page from Wine, and the game's line, as the game reads it, holds only the forms that code
-# page has, their best fit or the letters as typed: no "?" that was not typed.
+# A Polish and a Russian player: the game started in the player's locale gets its code page from
+# Wine, and the game's line, as the game reads it, holds only the forms that code page has, their
+# best fit or the letters as typed: no "?" that was not typed. The tool is started in the same
+# locale, or in an English one, which under Wine gives it a code page of its own (1252).
 player() {
-    local locale=$1 expected=$2
+    local locale=$1 expected=$2 tool_locale=${3:-$1}
     rm -f "$game/quit" "$game/chatline-out.txt" "$game/chatline-text.txt"
     (cd "$game" && LC_ALL=$locale wine "$game/Jazz2.exe" >/dev/null 2>&1) &
     wait_for 30 test -f "$game/chatline-out.txt" || fail "the fake game did not start in $locale"
     printf 'aeiou s?S' >"$game/chatline-in.txt"
-    LC_ALL=$locale wine "$game/glimmerchat.exe" >"$work/glimmerchat-$locale.out" 2>&1 &
+    LC_ALL=$tool_locale wine "$game/glimmerchat.exe" >"$work/glimmerchat-$locale.out" 2>&1 &
     tool_pid=$!
     tool=$(window_named Glimmer) || fail "no Glimmer window in $locale"
     click "$tool" 40 30
     game_reads() { [[ "$(cat "$game/chatline-text.txt" 2>/dev/null)" =~ $expected ]]; }
     wait_for 15 game_reads || fail "in $locale the game reads its line as" \
         "[$(cat "$game/chatline-text.txt")], bytes $(cat "$game/chatline-out.txt")"
-    echo "$locale: the game reads $(cat "$game/chatline-text.txt")"
+    echo "$locale, the tool in $tool_locale: the game reads $(cat "$game/chatline-text.txt")"
     touch "$game/quit"
     box=$(window_named "Glimmer Chat") || fail "no box once the game was gone"
     keys "$box" Return
@@ -115,5 +116,7 @@ player() {
 }
 player pl_PL.UTF-8 '^[äâá][ëé][îí][óôö][úü] \$\?Š$'
 player ru_RU.UTF-8 '^aeiou \$\?S$'
+player pl_PL.UTF-8 '^[äâá][ëé][îí][óôö][úü] \$\?Š$' en_US.UTF-8
+player ru_RU.UTF-8 '^aeiou \$\?S$' en_US.UTF-8
 
 echo "glimmerchat.exe passed; screenshots in $work"

@@ -15,7 +15,10 @@
 #else
 #include "chattool/support/NoPtraceCapability.h"
 #include "chattool/support/ScopedLocale.h"
+#include <cstdlib>
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using glimmer::GameOpening;
@@ -161,6 +164,20 @@ TEST_F(GameAccessTest, EveryHandleIsClosed) {
     EXPECT_EQ(openHandles(), before);
 }
 
+#ifdef _WIN32
+// Under Wine each program has the code page of the locale it was started in, which the tool
+// reads from the game itself; on Windows the code page is the system's, the tool's own (0).
+TEST_F(GameAccessTest, TheGamesCodePageIsTheOneItWasStartedWith) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    auto process = opened();
+    ASSERT_TRUE(process);
+    const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    const unsigned started = static_cast<unsigned>(std::stoul(game.command("acp")));
+    EXPECT_EQ(process->ansiCodePage(), wine ? started : 0u);
+}
+#endif
+
 #ifndef _WIN32
 
 // The descriptors kept on a game, its memory among them, go with the game.
@@ -289,6 +306,38 @@ TEST_F(GameAccessTest, TheGamesCodePageIsTheOneOfTheLocaleInItsEnvironment) {
         EXPECT_EQ(process->ansiCodePage(), c.codePage) << c.lcAll << " " << c.lang;
         game.stop();
     }
+}
+
+// A relative LOCPATH of the game is found from the game's working folder, which is not the
+// tool's: the game is started in a folder of its own with its locale made in "locales" there.
+TEST_F(GameAccessTest, TheGamesRelativeLocPathIsTakenFromItsWorkingFolder) {
+    char folder[] = "/tmp/game-folder-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    const std::string locales = std::string(folder) + "/locales";
+    ASSERT_EQ(::mkdir(locales.c_str(), 0700), 0);
+    const std::string make =
+        "localedef -i pl_PL -f UTF-8 '" + locales + "/pl_PL.UTF-8' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "localedef of pl_PL.UTF-8 failed";
+    char own[4096];
+    ASSERT_TRUE(::getcwd(own, sizeof own));
+    const char* ownLocPath = std::getenv("LOCPATH");
+    const std::string savedLocPath = ownLocPath ? ownLocPath : "";
+    {
+        ScopedLocale locale("", "pl_PL.UTF-8");
+        ::setenv("LOCPATH", "locales", 1);
+        ASSERT_EQ(::chdir(folder), 0);
+        FakeChatGame game;
+        ASSERT_EQ(::chdir(own), 0);
+        ::unsetenv("LOCPATH");
+        ASSERT_TRUE(game.running());
+        auto process = opened();
+        ASSERT_TRUE(process);
+        EXPECT_EQ(process->ansiCodePage(), 1250u);
+        game.stop();
+    }
+    if (ownLocPath)
+        ::setenv("LOCPATH", savedLocPath.c_str(), 1);
+    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
 
 #endif

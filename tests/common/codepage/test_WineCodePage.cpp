@@ -5,31 +5,45 @@
 
 #include "support/WineLocales.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <future>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 struct OwnEnvironment {
-    // The launcher reads its own environment: the case's variables are set in it meanwhile.
-    static unsigned codePage(const WineLocales&, const LocaleCase& c) {
-        const std::pair<const char*, const char*> set[] = {
-            {"LC_ALL", c.lcAll}, {"LC_CTYPE", c.lcCtype}, {"LANG", c.lang}};
+    // The launcher reads its own environment and runs in its own working folder: the case's
+    // variables and folder are its own meanwhile.
+    static unsigned codePage(const WineLocales& locales, const LocaleCase& c) {
+        const std::string locPath =
+            locales.environment(c).value(QStringLiteral("LOCPATH")).toStdString();
+        const std::pair<const char*, const char*> set[] = {{"LC_ALL", c.lcAll},
+                                                           {"LC_CTYPE", c.lcCtype},
+                                                           {"LANG", c.lang},
+                                                           {"LOCPATH", locPath.c_str()}};
+        const std::string own = std::getenv("LOCPATH") ? std::getenv("LOCPATH") : "";
         for (const auto& [name, value] : set) {
             if (*value)
                 ::setenv(name, value, 1);
             else
                 ::unsetenv(name);
         }
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(locales.workFolder());
         const unsigned picked = codepage::wineAnsiCodePage(codepage::ownLocaleVariables());
+        QDir::setCurrent(before);
         for (const auto& [name, value] : set)
             ::unsetenv(name);
+        ::setenv("LOCPATH", own.c_str(), 1);
         return picked;
     }
 };
@@ -44,13 +58,18 @@ std::string environmentBlock(const QProcessEnvironment& env) {
     return block;
 }
 
-// The game's own LOCPATH counts, not the tool's: the tool runs without one meanwhile.
+// The game's own LOCPATH and working folder count, not the tool's: the tool runs without a
+// LOCPATH and in another folder meanwhile.
 struct GameEnvironment {
     static unsigned codePage(const WineLocales& locales, const LocaleCase& c) {
         const std::string own = std::getenv("LOCPATH") ? std::getenv("LOCPATH") : "";
         ::unsetenv("LOCPATH");
-        const unsigned picked = codepage::wineAnsiCodePage(
-            codepage::localeVariablesIn(environmentBlock(locales.environment(c))));
+        codepage::LocaleVariables game =
+            codepage::localeVariablesIn(environmentBlock(locales.environment(c)));
+        game.workingDirectory =
+            ::open(QFile::encodeName(locales.workFolder()).constData(), O_PATH | O_DIRECTORY);
+        const unsigned picked = codepage::wineAnsiCodePage(game);
+        ::close(game.workingDirectory);
         ::setenv("LOCPATH", own.c_str(), 1);
         return picked;
     }
@@ -87,8 +106,9 @@ TEST(GameEnvironment, TheFirstOfEachVariableCountsAndNoOtherNameIsTakenForIt) {
     }
 }
 
-// A FIFO where a locale's file should be, in a folder of the game's LOCPATH, holds nothing up:
-// it is no locale, so character handling stays "C" and the name in LC_ALL, none, decides.
+// A FIFO where a locale's file should be, in a folder of the game's LOCPATH, holds nothing up
+// (Wine itself would wait on it for good): it is no locale, so character handling stays "C" and
+// the name in LC_ALL, none, decides.
 TEST(GameEnvironment, AFifoInALocaleFolderIsNoLocaleAndHoldsNothingUp) {
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());

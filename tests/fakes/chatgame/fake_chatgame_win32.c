@@ -1,7 +1,8 @@
 /* A stand-in for the game on Windows: a top-level window of class "DDwndClass" and, loaded at
  * image base 0x400000, a static array that covers the chat line at 0x58A641. The test drives
  * it through lines on standard input, as the Linux fake game: put, get and fill
- * (chat_commands.h) over 4096 bytes each side of the chat line, and quit.
+ * (chat_commands.h) over 4096 bytes each side of the chat line, acp (answers the ANSI code page
+ * it was started with) and quit.
  * It ends when standard input closes. */
 #include "chat_commands.h"
 #include "fake_game_win32.h"
@@ -21,6 +22,11 @@ static DWORD WINAPI commands(LPVOID window) {
         char command[16] = {0};
         if (sscanf(line, "%15s", command) == 1 && strcmp(command, "quit") == 0)
             break;
+        if (strcmp(command, "acp") == 0) {
+            printf("%u\n", GetACP());
+            fflush(stdout);
+            continue;
+        }
         printf("error\n");
         fflush(stdout);
     }
