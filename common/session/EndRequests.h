@@ -13,7 +13,7 @@ class EndRequests : public QObject {
 public:
     // close: closes the program's window, on the event loop. lastWord: what must still happen
     // when the process is ended by exit() without its event loop returning, as the platform
-    // ends it once the connection to its display is lost; it must not touch the display. At
+    // ends it once the connection to its X display is lost; it must not touch the display. At
     // most one at a time in a process.
     explicit EndRequests(std::function<void()> close, std::function<void()> lastWord = {});
     ~EndRequests() override;
