@@ -2,23 +2,28 @@
 # Long runs of both programs beside the fake peers, to see whether anything grows without
 # levelling off (not part of CI; minutes to hours):
 #   bench/soak/soak.sh [--build DIR] [--tool-minutes M] [--fetches N] [--sample-seconds S]
+#                      [--type-at-tool]
 # The chat tool runs M minutes switched on and M switched off beside the fake game, whose line
 # changes about once a second; the launcher fetches the list N times from the fake list server
 # (its refresh button clicked on an X display of the run's own). For each run it prints the
 # resident memory, threads and descriptors at the start, middle and end, with the slope over
 # the whole run and over its second half; for the tool switched off, how many checks found the
-# line decorated. Where it may, the run has PID and network namespaces of its own, so that the
-# tool meets no other game and the list server no other run.
+# line decorated (with --type-at-tool the words are also typed at the tool, whose list the last
+# click left with the keyboard, as by a player who forgot to click back into the game). Where
+# it may, the run has PID and network namespaces of its own, so that the tool meets no other
+# game and the list server no other run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$root/build tool_minutes=5 fetches=5000 every=10
+build=$root/build tool_minutes=5 fetches=5000 every=10 typed_at_tool=no
 while [ $# -gt 0 ]; do
     case $1 in
     --build) build=$(cd "$2" && pwd); shift 2 ;;
     --tool-minutes) tool_minutes=$2; shift 2 ;;
     --fetches) fetches=$2; shift 2 ;;
     --sample-seconds) every=$2; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--tool-minutes M] [--fetches N] [--sample-seconds S]" >&2
+    --type-at-tool) typed_at_tool=yes; shift ;;
+    *) echo "usage: $0 [--build DIR] [--tool-minutes M] [--fetches N] [--sample-seconds S]" \
+           "[--type-at-tool]" >&2
        exit 2 ;;
     esac
 done
@@ -31,7 +36,7 @@ if [ -z "${BGATE_SOAK_INSIDE:-}" ]; then
             # shellcheck disable=SC2086
             exec unshare $how --pid --fork --mount-proc --net --kill-child \
                 bash "$0" --build "$build" --tool-minutes "$tool_minutes" --fetches "$fetches" \
-                --sample-seconds "$every"
+                --sample-seconds "$every" $([ "$typed_at_tool" = yes ] && echo --type-at-tool)
         fi
     done
     echo "no namespaces of its own here: the run shares processes and loopback" >&2
@@ -117,7 +122,7 @@ game() { # command: its answer
     echo "$answer"
 }
 hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
-words=(asot hello rabbit jazz carrot spaz lori devan bunny turtle)
+words=(asot hello rabbit jazz carrot spaz lori devan bunny turtle "see you")
 
 "$build/chattool/glimmerchat" 2>"$work/tool.err" &
 tool=$!
@@ -132,6 +137,8 @@ soak_tool() { # label row-y
     while [ $SECONDS -lt "$end" ]; do
         word=${words[RANDOM % ${#words[@]}]}
         [ "$(game "put 0 $(hex "$word")00")" = ok ]
+        # The player types the line at the tool, which the last click left with the keyboard.
+        [ "$typed_at_tool" = yes ] && xdotool type --delay 250 "$word"
         sleep 1
         answer=$(game "get 0 $(( ${#word} + 1 ))")
         checks=$((checks + 1))
