@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #ifndef Q_OS_WIN
