@@ -1,6 +1,7 @@
 // Glimmer Chat: sits beside the running game and decorates its chat line.
 #include "accent/UniformSource.h"
 #include "game/GameAccess.h"
+#include "session/EndRequests.h"
 #include "window/ChatMessageBoxes.h"
 #include "window/CommandLine.h"
 #include "window/Form1.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         boxes.show(nullptr, glimmer::kApplicationTitle, *error);
         return 1;
     }
+    const EndRequests ending([&form] { form.close(); });
     form.show();
     return QApplication::exec();
 }

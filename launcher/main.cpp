@@ -1,4 +1,5 @@
 #include "launch/GameStarter.h"
+#include "session/EndRequests.h"
 #include "shell/CommandLine.h"
 #include "shell/LauncherServices.h"
 #include "shell/SingleInstance.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
         return 0;
     QObject::connect(&window, &frmBGATE::unloaded, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // Ended from outside, or by the loss of the display: saved as when the window closes.
+    const EndRequests ending([&window] { window.close(); }, [&window] { window.unload(); });
     window.show();
     return app.exec();
 }

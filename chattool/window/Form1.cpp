@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +30,25 @@ namespace {
 
 const QString kGlimmerOn = QStringLiteral("Set Glimmer to On");
 const QString kGlimmerOff = QStringLiteral("Set Glimmer to Off");
+
+// The on/off list. Only a click or a key that moves through the items chooses: text typed at it
+// (a chat line typed while the tool still had the keyboard) chooses nothing. Both items begin
+// "Set Glimmer to O", so a letter could only flip the switch between them, and a blank would
+// choose the item the focus frame happens to be on.
+class SwitchList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    void keyboardSearch(const QString&) override {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Space) {
+            event->ignore();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+};
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry) {
     auto* label = new QLabel(parent);
@@ -63,7 +83,7 @@ Form1::Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
     Label1->installEventFilter(this);
     Label2->installEventFilter(this);
 
-    List1 = new QListWidget(this);
+    List1 = new SwitchList(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(8, 24, 121, 32);
     List1->addItems({kGlimmerOn, kGlimmerOff});

@@ -58,16 +58,14 @@ QString SingleInstance::socketPath() const {
 
 bool SingleInstance::acquire() {
     QDir().mkpath(m_dir);
-    m_lock = std::make_unique<QLockFile>(lockPath());
-    // Only a lock whose process is gone is stale: the running copy holds it for hours, so its
-    // age must not count. A copy that crashed therefore never blocks the next start.
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
+    // A copy that crashed never blocks the next start: its lock went with it.
+    m_lock = std::make_unique<RunLock>(lockPath());
+    const RunLock::Result locked = m_lock->tryLock();
+    if (locked != RunLock::Result::Held) {
         // Only a lock held by a running copy means another copy: a lock that cannot be made
         // at all is a failed step, passed over, and this copy runs without the guard.
-        const bool heldByAnother = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
-        return !heldByAnother;
+        return locked != RunLock::Result::HeldByAnother;
     }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);

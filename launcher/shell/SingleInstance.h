@@ -1,7 +1,8 @@
 #pragma once
 // Keeps the launcher to one running copy per user: a lock file marks the running copy, and a
 // local socket that only the owner can open lets a second copy bring the first to the front.
-#include <QLockFile>
+#include "shell/RunLock.h"
+
 #include <QObject>
 #include <QString>
 
@@ -32,6 +33,6 @@ Q_SIGNALS:
 
 private:
     QString m_dir;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<RunLock> m_lock;
     QLocalServer* m_server = nullptr;
 };

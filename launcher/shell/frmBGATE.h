@@ -31,6 +31,8 @@ public:
 
     // The start-up sequence; false when another copy runs and this one must end unsaved.
     bool Form_Load();
+    // Window unload: saves the options, once, and tells the program to end.
+    void unload();
 
     // The window itself
     QLabel* imgSideBar;
@@ -116,7 +118,6 @@ private:
     void launchServer(GameMode mode);
     bool startGame(const QString& argumentText);
     void showLaunchError();
-    void unload();
 
     LauncherServices& m_services;
     // The game's registry settings found at start-up (version, outdated flag).

@@ -100,6 +100,7 @@ options='HKCU\Software\BGATE\BGATE\Options'
 
 # ---- Second start: no question now; connect through the list, a double-click joins.
 BGATE_UNATTENDED=no wine "$game/bgate.exe" 2>"$work/bgate-2.err" &
+second_pid=$!
 launcher=$(window_named Brindlegate) || fail "no launcher window at the second start"
 sleep 2
 [ ! -s "$work/bgate-2.err" ] || fail "the second start said: $(cat "$work/bgate-2.err")"
@@ -143,5 +144,13 @@ grep -q "^\[Brindlegate\] Another instance of BGATE is already running!  Only on
     "$work/bgate-3.err" || fail "no single-copy box: $(cat "$work/bgate-3.err")"
 first_is_there() { [ "$(xdotool getwindowname "$launcher" 2>/dev/null)" = Brindlegate ]; }
 wait_for 10 first_is_there || fail "the first copy is gone: $(xdotool getwindowname "$launcher" 2>&1)"
-keys "$launcher" alt+c
+
+# ---- The session ends under the launcher (a logoff): the choice of the run is kept.
+click "$launcher" 265 276 # < Back
+click "$launcher" 150 192 # Spy Window, off again
+shot bgate-session-end
+wineboot --end-session >/dev/null 2>&1 || fail "the session could not be ended"
+second_ended() { ! kill -0 "$second_pid" 2>/dev/null; }
+wait_for 20 second_ended || fail "the session's end did not end the launcher"
+[ "$(reg_value "$options" Spy)" = 0 ] || fail "the session's end did not store Spy=0"
 echo "bgate.exe passed; screenshots in $work"

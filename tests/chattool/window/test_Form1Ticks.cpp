@@ -19,6 +19,7 @@
 #include <windows.h>
 #endif
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -219,6 +220,52 @@ TEST_F(Form1Ticks, TheSwitchFollowsEveryChangeOfTheSelection) {
     EXPECT_TRUE(form.glimmerIsOn());
     select(1);
     EXPECT_FALSE(form.glimmerIsOn());
+}
+
+// The player, switched off, types the chat line while the tool's list still has the keyboard
+// (the last click went to the tool), a letter now and then. Both items begin "Set Glimmer to O",
+// so a letter could only flip the list between them: typed text leaves the switch and the
+// game's line alone.
+TEST_F(Form1Ticks, LettersTypedIntoTheListLeaveTheSwitchAsThePlayerSetIt) {
+    FakeChatGame game;
+    ASSERT_TRUE(game.running());
+    game.put(0, std::string("asot\0", 5));
+    start();
+    form.Timer1->stop();
+    form.Effect->stop();
+    // Keys further apart than this each start a search of their own, as a player's do.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(20);
+    struct Case {
+        const char* name;
+        int row; // the player's click; -1 none
+        bool on;
+    };
+    for (const Case& c :
+         {Case{"never chosen", -1, false}, Case{"off", 1, false}, Case{"on", 0, true}}) {
+        SCOPED_TRACE(c.name);
+        form.List1->clearSelection();
+        if (c.row >= 0)
+            select(c.row);
+        form.List1->setFocus();
+        for (const QChar typed : QStringLiteral("asot sS O")) {
+            SCOPED_TRACE(QString(typed).toStdString());
+            QTest::qWait(40);
+            QTest::keyClick(form.List1, typed.toLatin1());
+            EXPECT_EQ(form.glimmerIsOn(), c.on);
+            form.Timer1_Timer();
+            form.Effect_Timer();
+            if (!c.on) {
+                EXPECT_EQ(game.line(), "asot");
+            }
+        }
+        game.put(0, std::string("asot\0", 5));
+    }
+    QApplication::setKeyboardInputInterval(interval);
+    // The keys that move the selection still choose, as they always did.
+    select(1);
+    QTest::keyClick(form.List1, Qt::Key_Up);
+    EXPECT_TRUE(form.glimmerIsOn());
 }
 
 // The accents of a line the player typed in the game, form by form.

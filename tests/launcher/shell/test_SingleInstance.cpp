@@ -4,11 +4,18 @@
 #include "shell/SingleInstance.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <future>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 #ifndef BGATE_PROGRAM
 #error "BGATE_PROGRAM must name the launcher program"
@@ -25,8 +32,9 @@ protected:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    // The launcher program in its own store, with this test's runtime folder.
-    std::unique_ptr<QProcess> startLauncher() {
+    // The launcher program in its own store, with this test's runtime folder; started through
+    // `through` (a program and its arguments) when given.
+    std::unique_ptr<QProcess> startLauncher(const QStringList& through = {}) {
 #ifdef Q_OS_WIN
         // There the program's guard folder is the system's, not one a test can hand it; the
         // whole-program runs under Wine start a second copy instead.
@@ -40,7 +48,10 @@ protected:
         env.insert("BGATE_UNATTENDED", "no");
         env.insert("WINEPREFIX", config.path() + "/no-prefix");
         process->setProcessEnvironment(env);
-        process->start(QStringLiteral(BGATE_PROGRAM), {});
+        if (through.isEmpty())
+            process->start(QStringLiteral(BGATE_PROGRAM), {});
+        else
+            process->start(through.first(), through.mid(1) << QStringLiteral(BGATE_PROGRAM));
         return process;
     }
 
@@ -51,8 +62,8 @@ protected:
     }
 
     // The launcher program once it holds the guard in runtime; none if it never does.
-    std::unique_ptr<QProcess> startGuardingLauncher() {
-        auto process = startLauncher();
+    std::unique_ptr<QProcess> startGuardingLauncher(const QStringList& through = {}) {
+        auto process = startLauncher(through);
         const SingleInstance probe(runtime.path());
         if (!waitForFile(probe.socketPath()))
             return nullptr;
@@ -181,4 +192,86 @@ TEST_F(SingleCopyTest, ACopyThatCrashedDoesNotBlockTheNextStart) {
     EXPECT_TRUE(third.activateRunningCopy());
     EXPECT_TRUE(called.wait(5000));
 }
+
+#ifndef Q_OS_WIN
+// The arguments of unshare that start a program as the first process, pid 1, of a PID namespace
+// of its own (ending it when unshare is killed), as sandboxes start programs; none where no
+// such namespace can be made.
+QStringList ownPidNamespace() {
+    for (const QStringList& how : {QStringList{}, QStringList{"--user", "--map-root-user"}}) {
+        const QStringList args =
+            how + QStringList{"--pid", "--fork", "--mount-proc", "--kill-child"};
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), args + QStringList{"true"});
+        if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
+            probe.exitCode() == 0)
+            return QStringList{"unshare"} + args;
+    }
+    return {};
+}
+
+// Whether some process holds the lock on the file, asked without waiting.
+bool lockIsHeld(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+TEST_F(SingleCopyTest, AStartThatGetsThePidOfACopyThatCrashedStarts) {
+    const QStringList through = ownPidNamespace();
+    if (through.isEmpty())
+        GTEST_SKIP() << "no PID namespace can be made here";
+    const SingleInstance probe(runtime.path());
+    auto crashed = startGuardingLauncher(through);
+    ASSERT_TRUE(crashed) << "the first start never held the lock";
+    crashed->kill(); // and the launcher with it, with no chance to let go of anything
+    ASSERT_TRUE(crashed->waitForFinished(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!lockIsHeld(probe.lockPath()), 10000);
+    QFile left(probe.lockPath());
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly)) << "the crashed copy left no lock";
+    ASSERT_EQ(left.readLine().trimmed(), "1") << "the crashed copy was not pid 1";
+    left.close();
+
+    // The next start is pid 1 again, and the program named so is itself.
+    auto next = startLauncher(through);
+    SingleInstance caller(runtime.path());
+    QDeadlineTimer deadline(20000);
+    bool answered = false;
+    while (!answered && next->state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        answered = caller.activateRunningCopy(200);
+        if (!answered)
+            next->waitForFinished(100);
+    }
+    EXPECT_TRUE(answered) << "the next start did not come up: "
+                          << next->readAllStandardError().toStdString();
+    EXPECT_EQ(next->state(), QProcess::Running);
+    EXPECT_TRUE(lockIsHeld(probe.lockPath()));
+    EXPECT_FALSE(next->readAllStandardError().contains("Another instance of BGATE"));
+    next->kill();
+    next->waitForFinished(5000);
+}
+
+TEST_F(SingleCopyTest, TheLockIsTheOwnersAloneAndGoesWithTheRunningCopy) {
+    {
+        SingleInstance guard(runtime.path());
+        ASSERT_TRUE(guard.acquire());
+        EXPECT_TRUE(lockIsHeld(guard.lockPath()));
+        EXPECT_EQ(QFile::permissions(guard.lockPath()) &
+                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                  QFile::Permissions());
+        // A program the launcher starts (the game) does not take the lock along.
+        QProcess child;
+        child.start(QStringLiteral("sh"),
+                    {"-c", "for f in /proc/$$/fd/*; do readlink \"$f\"; done"});
+        ASSERT_TRUE(child.waitForFinished(10000));
+        EXPECT_FALSE(child.readAllStandardOutput().contains("BGATE.lock"));
+    }
+    // Let go on the way out, file and all.
+    const SingleInstance after(runtime.path());
+    EXPECT_FALSE(QFile::exists(after.lockPath()));
+}
+#endif
 } // namespace
