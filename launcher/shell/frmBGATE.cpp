@@ -9,6 +9,7 @@
 #include "registry/Registry.h"
 #include "registry/modAltReg.h"
 #include "settings/LauncherSettings.h"
+#include "shell/ComeForward.h"
 #include "shell/Options.h"
 #include "shell/ServerPage.h"
 #include "shell/SingleInstance.h"
@@ -234,20 +235,19 @@ bool frmBGATE::checkSingleCopy() {
     SingleInstance* instance = m_services.instance;
     if (!instance || instance->acquire()) {
         if (instance)
-            connect(instance, &SingleInstance::activationRequested, this, [this] {
-                showNormal();
-                raise();
-                activateWindow();
-            });
+            connect(instance, &SingleInstance::activationRequested, this,
+                    [this](const ActivationTokens& tokens) { comeForward(this, tokens); });
         return true;
     }
+    // Taken before the box shows, which would use them up: they are the running copy's to use.
+    const ActivationTokens tokens = takeStartTokens();
     m_services.messages->show(
         this, MessageBoxes::Icon::Critical, MessageBoxes::Buttons::Ok, kTitle,
         QStringLiteral(
             "Another instance of BGATE is already running!  Only one copy can run at a time."));
     // The title "Brindlegate" now belongs to the running copy alone.
     QApplication::setApplicationDisplayName(QStringLiteral("$$$$$BGATE"));
-    instance->activateRunningCopy();
+    instance->activateRunningCopy(tokens);
     return false;
 }
 
