@@ -5,7 +5,7 @@
 # yaml-cpp reads the YAML files of Wine managers (Lutris, Bottles).
 # The desktop tests run both programs under a headless Wayland compositor (sway, with Xwayland
 # and swaybg for its background), as Wayland clients (qt6-wayland) and as X11 ones, and take
-# screenshots with grim; the launcher's X11 activation talks xcb.
+# screenshots with grim (jq reads its window tree); the launcher's X11 activation talks xcb.
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
@@ -18,7 +18,7 @@ packages=(
     desktop-file-utils dpkg-dev file xz-utils
     locales
     lintian appstream man-db
-    libxcb1-dev sway swaybg xwayland grim qt6-wayland libwayland-dev wayland-protocols
+    libxcb1-dev sway swaybg xwayland grim jq qt6-wayland libwayland-dev wayland-protocols
 )
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
