@@ -46,7 +46,11 @@ Form1::Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
       m_random(random), m_toolDirectory(toolDirectory) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Glimmer"));
-    setWindowIcon(QIcon(QStringLiteral(":/glimmerchat/glimmerchat.png")));
+    // The icon at every size it is drawn at, for the docks and task switchers that show it large.
+    QIcon icon(QStringLiteral(":/glimmerchat/glimmerchat.png"));
+    icon.addFile(QStringLiteral(":/glimmerchat/glimmerchat-128.png"));
+    icon.addFile(QStringLiteral(":/glimmerchat/glimmerchat-256.png"));
+    setWindowIcon(icon);
     setFixedSize(kWidth, kHeight);
 
     // Every control lies on one surface that covers the window, so that a mask on the surface
