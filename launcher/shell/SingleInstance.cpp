@@ -120,23 +120,29 @@ bool SingleInstance::acquire() {
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = m_server->nextPendingConnection()) {
             // The request is whole once the second copy has closed its end.
-            auto request = std::make_shared<QByteArray>();
+            struct Request {
+                QByteArray bytes;
+                bool refused = false; // too long, or its end held open too long
+            };
+            auto request = std::make_shared<Request>();
+            const auto refuse = [peer, request] {
+                request->refused = true;
+                peer->abort();
+            };
             // A peer that holds its end open is not waited for without end.
-            QTimer::singleShot(kRequestTimeoutMs, peer, &QLocalSocket::abort);
-            connect(peer, &QLocalSocket::readyRead, peer, [peer, request] {
-                request->append(peer->readAll());
-                if (request->size() > kMaxRequestBytes)
-                    peer->abort();
+            QTimer::singleShot(kRequestTimeoutMs, peer, refuse);
+            connect(peer, &QLocalSocket::readyRead, peer, [peer, request, refuse] {
+                request->bytes.append(peer->readAll());
+                if (request->bytes.size() > kMaxRequestBytes)
+                    refuse();
             });
             connect(peer, &QLocalSocket::disconnected, this, [this, peer, request] {
                 peer->deleteLater();
-                // An aborted peer's socket is closed, and what it sent is not heard.
-                if (!peer->isReadable())
+                if (!request->refused && peer->isReadable())
+                    request->bytes.append(peer->readAll());
+                if (request->refused || request->bytes.size() > kMaxRequestBytes)
                     return;
-                request->append(peer->readAll());
-                if (request->size() > kMaxRequestBytes)
-                    return;
-                if (const auto tokens = parseRequest(*request))
+                if (const auto tokens = parseRequest(request->bytes))
                     Q_EMIT activationRequested(*tokens);
             });
         }
