@@ -2,22 +2,27 @@
 # The programs on a real Wayland desktop: a headless sway (wlroots) with Xwayland, the programs
 # run as Wayland clients and as X11 ones, screenshots taken with grim.
 #   wayland-desktop.sh CASE BUILD_DIR
-# CASE: mask-wayland, mask-xwayland (the chat tool's mask, as seen), activation-wayland,
-# activation-x11 (a second launcher brings the first forward with its start's token).
+# CASE: mask-wayland, mask-xwayland (the chat tool's mask, as seen), mask-wayland-scale2 (the
+# same on an output of scale 2), sidebar-wayland-scale2 (the launcher's side bar there is its
+# @2x drawing), activation-wayland, activation-x11 (a second launcher brings the first forward
+# with its start's token).
 # sway refuses to run as root: as root the test runs everything as a user of its own, made
 # here when missing. Exit 77 (skipped, with the reason) where no compositor can be had.
 set -euo pipefail
 export LC_ALL=C
 
 case_name=$1
+scale=1
+[[ $case_name == *-scale2 ]] && scale=2
 build=$(cd "$2" && pwd)
+pictures=$(cd "$(dirname "$0")/../../launcher/resources/pictures" && pwd)
 user=bgatedesktop
 skip() {
     echo "SKIPPED: $*"
     exit 77
 }
 
-for tool in sway swaymsg grim convert jq xprop xev setpriv; do
+for tool in sway swaymsg grim convert compare jq xprop xev setpriv; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/deps.sh installs it)"
 done
 [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ] ||
@@ -61,7 +66,7 @@ chmod -R a+rX "$work/tool" "$work/bin"
 # The desktop: one 640 x 480 output whose background is magenta, so that whatever a window lets
 # through is plain to see; no borders, so a window's rectangle is its own.
 cat >"$work/sway.conf" <<CONF
-output HEADLESS-1 resolution 640x480 position 0 0 bg #ff00ff solid_color
+output HEADLESS-1 resolution $((640 * scale))x$((480 * scale)) position 0 0 scale $scale bg #ff00ff solid_color
 default_border none
 default_floating_border none
 xwayland enable
@@ -118,11 +123,14 @@ view() {
 shows() { [ -n "$(view "$1")" ]; }
 gone() { ! shows "$1"; }
 
-# Pictures of a rectangle of the desktop. inside.png (white inside, black outside) tells where
-# the window should be seen; counts what the picture gets wrong: the desktop's magenta inside,
-# anything else outside.
+# Pictures of a rectangle of the desktop. inside.png (white inside, black outside, one pixel for
+# each of the window's) tells where the window should be seen, each of its pixels a block of the
+# output's scale; counts what the picture gets wrong: the desktop's magenta inside, anything
+# else outside.
 wrong_pixels() {
-    local shot=$1 inside=$2
+    local shot=$1
+    local inside=$work/inside-at-scale.png
+    convert "$2" -filter point -resize "$((scale * 100))%" "$inside"
     convert "$shot" -alpha off \( +clone -fill '#ff00ff' -colorize 100 \) \
         -compose difference -composite -colorspace gray -threshold 0 "$work/differs.png"
     local outside_painted inside_missing
@@ -244,9 +252,34 @@ check_activation() {
     echo "the first launcher came forward with the second's token ($platform): $(view Brindlegate)"
 }
 
+# sidebar_is_drawing X Y: the side bar of the launcher's window at X, Y shows the @2x drawing,
+# pixel for pixel.
+sidebar_is_drawing() {
+    user_env grim -g "$(($1 + 9)),$(($2 + 9)) 121x228" - >"$work/shots/sidebar.png" || return 1
+    local differ
+    differ=$(compare -metric AE "$work/shots/sidebar.png" "$pictures/sidebar-main@2x.png" null: 2>&1) || true
+    echo "$differ" >"$work/counts"
+    [ "$differ" = 0 ]
+}
+
+check_sidebar() {
+    user_start "$work/first.log" QT_QPA_PLATFORM=wayland BGATE_UNATTENDED=no "$work/bin/bgate"
+    wait_until 30 shows Brindlegate || { cat "$work/first.log"; echo "the launcher showed no window"; exit 1; }
+    local x y rest
+    read -r x y rest <<<"$(view Brindlegate)"
+    if ! wait_until 10 sidebar_is_drawing "$x" "$y"; then
+        cp "$work/shots/sidebar.png" "$build/tests/desktop/$case_name.png"
+        echo "the side bar is not its @2x drawing: $(cat "$work/counts") pixels differ"
+        exit 1
+    fi
+    echo "the side bar shows its @2x drawing at scale 2"
+}
+
 case $case_name in
+sidebar-wayland-scale2) check_sidebar ;;
 mask-wayland) check_mask wayland ;;
 mask-xwayland) check_mask xcb ;;
+mask-wayland-scale2) check_mask wayland ;;
 activation-wayland) check_activation wayland ;;
 activation-x11) check_activation xcb ;;
 *)
