@@ -75,12 +75,13 @@ CONF
 chmod 644 "$work/sway.conf"
 
 # user_exec VAR=VALUE... COMMAND...: becomes the command, run as the user on the test's
-# desktop; user_env runs it and waits, user_start runs it in the background as one of the
+# desktop with nothing of the test's environment but the sanitizers' options; user_env runs it and waits, user_start runs it in the background as one of the
 # test's processes (its pid in $started).
 user_exec() {
     exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
         XDG_CONFIG_HOME="$work/home/config" WAYLAND_DISPLAY=wayland-1 \
-        SWAYSOCK="$work/run/sway.sock" ${display:+DISPLAY=$display} "$@"
+        SWAYSOCK="$work/run/sway.sock" ${display:+DISPLAY=$display} \
+        ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} "$@"
 }
 user_env() { (user_exec "$@"); }
 started=
@@ -236,7 +237,7 @@ check_activation() {
         "$work/bin/bgate" >"$work/second.log" 2>&1 || status=$?
     grep -q "Another instance of BGATE is already running" "$work/second.log" ||
         { cat "$work/second.log"; echo "the second launcher said nothing of the first"; exit 1; }
-    ((status == 0)) || { echo "the second launcher ended with $status"; exit 1; }
+    ((status == 0)) || { cat "$work/second.log"; echo "the second launcher ended with $status"; exit 1; }
     if ! wait_until 15 in_front; then
         tree >"$build/tests/desktop/$case_name-tree.json"
         echo "the first launcher is neither focused nor urgent: $(view Brindlegate)"
