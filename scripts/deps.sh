@@ -3,6 +3,9 @@
 # The game is a 32-bit Windows program: Wine runs it only with the i386 architecture and wine32.
 # The code page tests make their locales with localedef from the sources in locales.
 # yaml-cpp reads the YAML files of Wine managers (Lutris, Bottles).
+# The desktop tests run both programs under a headless Wayland compositor (sway, with Xwayland
+# and swaybg for its background), as Wayland clients (qt6-wayland) and as X11 ones, and take
+# screenshots with grim (jq reads its window tree); the launcher's X11 activation talks xcb.
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
@@ -15,6 +18,7 @@ packages=(
     desktop-file-utils dpkg-dev file xz-utils
     locales
     lintian appstream man-db
+    libxcb1-dev sway swaybg xwayland grim jq qt6-wayland libwayland-dev wayland-protocols
 )
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

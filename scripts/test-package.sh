@@ -26,13 +26,25 @@ for file in usr/bin/bgate usr/bin/glimmerchat \
     usr/libexec/bgate/glimmerchat usr/libexec/bgate/libSkinForm.so \
     usr/share/man/man1/bgate.1.gz usr/share/man/man1/glimmerchat.1.gz \
     usr/share/applications/bgate.desktop usr/share/applications/glimmerchat.desktop \
-    usr/share/icons/hicolor/256x256/apps/bgate.png usr/share/icons/hicolor/64x64/apps/glimmerchat.png \
+    usr/share/icons/hicolor/48x48/apps/bgate.png usr/share/icons/hicolor/64x64/apps/glimmerchat.png \
     usr/share/doc/bgate/copyright usr/share/doc/bgate/changelog.gz \
     usr/share/metainfo/example.thornfield.bgate.metainfo.xml \
     usr/share/metainfo/example.thornfield.glimmerchat.metainfo.xml; do
     [ -e "$work/root/$file" ] || { echo "missing from the package: $file"; exit 1; }
 done
 desktop-file-validate "$work/root"/usr/share/applications/*.desktop
+# Each desktop entry asks for startup notification, and each program's icon comes at 128 and 256
+# pixels, each file of the size its folder names.
+for program in bgate glimmerchat; do
+    grep -qx 'StartupNotify=true' "$work/root/usr/share/applications/$program.desktop" ||
+        { echo "$program.desktop asks for no startup notification"; exit 1; }
+    for side in 128 256; do
+        icon="$work/root/usr/share/icons/hicolor/${side}x$side/apps/$program.png"
+        [ -e "$icon" ] || { echo "missing from the package: the $side pixel icon of $program"; exit 1; }
+        size=$(file -b "$icon" | grep -o '[0-9]* x [0-9]*')
+        [ "$size" = "$side x $side" ] || { echo "the $side pixel icon of $program is $size"; exit 1; }
+    done
+done
 
 # The chat tool loads libSkinForm.so from its own folder: the command is a link to the tool there.
 [ "$(readlink -f "$work/root/usr/bin/glimmerchat")" = "$work/root/usr/libexec/bgate/glimmerchat" ] ||

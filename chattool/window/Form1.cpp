@@ -4,6 +4,7 @@
 #include "game/ChatLine.h"
 #include "skinform/MaskRule.h"
 #include "window/MainProg.h"
+#include "window/Picture.h"
 #include "window/Shape.h"
 #include "window/SkinFormLoader.h"
 
@@ -65,25 +66,37 @@ Form1::Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
       m_random(random), m_toolDirectory(toolDirectory) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Glimmer"));
-    setWindowIcon(QIcon(QStringLiteral(":/glimmerchat/glimmerchat.png")));
+    // The icon at every size it is drawn at, for the docks and task switchers that show it large.
+    QIcon icon(QStringLiteral(":/glimmerchat/glimmerchat.png"));
+    icon.addFile(QStringLiteral(":/glimmerchat/glimmerchat-128.png"));
+    icon.addFile(QStringLiteral(":/glimmerchat/glimmerchat-256.png"));
+    setWindowIcon(icon);
     setFixedSize(kWidth, kHeight);
 
+    // Every control lies on one surface that covers the window, so that a mask on the surface
+    // clips the painting of them all.
+    m_surface = new QWidget(this);
+    m_surface->setObjectName(QStringLiteral("surface"));
+    m_surface->setGeometry(0, 0, kWidth, kHeight);
+
     // Created from the back to the front: the later sibling lies on top.
-    Shape1 = new Shape(this);
+    Shape1 = new Shape(m_surface);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(0, 16, 137, 49);
-    Shape2 = new Shape(this);
+    Shape2 = new Shape(m_surface);
     Shape2->setObjectName(QStringLiteral("Shape2"));
     Shape2->setGeometry(0, 0, 137, 17);
 
-    Image1 = makeLabel(this, "Image1", QRect(0, 0, 137, 65));
+    Image1 = new Picture(m_surface);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 137, 65);
     Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Label2 = makeLabel(this, "Label2", QRect(120, 0, 13, 13));
-    Label1 = makeLabel(this, "Label1", QRect(8, 0, 119, 13));
+    Label2 = makeLabel(m_surface, "Label2", QRect(120, 0, 13, 13));
+    Label1 = makeLabel(m_surface, "Label1", QRect(8, 0, 119, 13));
     Label1->installEventFilter(this);
     Label2->installEventFilter(this);
 
-    List1 = new SwitchList(this);
+    List1 = new SwitchList(m_surface);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(8, 24, 121, 32);
     List1->addItems({kGlimmerOn, kGlimmerOff});
@@ -103,7 +116,7 @@ Form1::Form1(GameAccess& game, ChatMessageBoxes& boxes, UniformSource& random,
         m_glimmerOn = !selected.isEmpty() && selected.first()->text() == kGlimmerOn;
     });
 
-    Text1 = new QLineEdit(this);
+    Text1 = new QLineEdit(m_surface);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(-1000, -1000, 10, 10);
     Text1->setMaxLength(32767);
@@ -135,6 +148,13 @@ std::optional<QString> Form1::Form_Load() {
         }
         if (!mask.region.isEmpty()) {
             setMask(mask.region);
+#ifndef Q_OS_WIN
+            // The region cuts the window for the pointer; the window is also translucent and
+            // painted only inside the region, so that it is cut as seen where the platform
+            // ignores a window's shape (Wayland, Xwayland under most compositors).
+            setAttribute(Qt::WA_TranslucentBackground);
+            m_surface->setMask(mask.region);
+#endif
         }
     }
 

@@ -4,6 +4,7 @@
 #include "accent/UniformSource.h"
 #include "game/GameAccess.h"
 #include "window/ChatMessageBoxes.h"
+#include "window/Picture.h"
 
 #include <QDeadlineTimer>
 #include <QWidget>
@@ -49,7 +50,7 @@ public:
     // On while "Set Glimmer to On" is the selected item of List1.
     bool glimmerIsOn() const;
 
-    QLabel* Image1 = nullptr;
+    Picture* Image1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QListWidget* List1 = nullptr;
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<GameProcess> openGame();
     void showFailure(const QString& text);
 
+    QWidget* m_surface = nullptr;
     GameAccess& m_game;
     ChatMessageBoxes& m_boxes;
     UniformSource& m_random;

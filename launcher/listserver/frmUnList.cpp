@@ -4,6 +4,7 @@
 #include "ui/modDAV3D.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -22,7 +23,10 @@ namespace {
 
 // The Stop Server picture: a red octagon with a white bar.
 QPixmap stopPicture() {
-    QPixmap pixmap(32, 32);
+    // Drawn at the screens' scale, so that it stays sharp where that is above 1.
+    const qreal scale = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(32, 32) * scale);
+    pixmap.setDevicePixelRatio(scale);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);

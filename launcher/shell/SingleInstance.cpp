@@ -6,13 +6,56 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
 namespace {
-const QByteArray kActivate = QByteArrayLiteral("activate\n");
+// The request: a first line "activate", then a line "name=value" for each token, sent by the
+// second copy, which then closes the connection.
+const QByteArray kActivate = QByteArrayLiteral("activate");
+const QByteArray kWaylandToken = QByteArrayLiteral("XDG_ACTIVATION_TOKEN");
+const QByteArray kStartupId = QByteArrayLiteral("DESKTOP_STARTUP_ID");
+// Far above any token a desktop makes; a peer that sends more is not heard.
+constexpr qsizetype kMaxRequestBytes = 8192;
+constexpr qsizetype kMaxTokenBytes = 1024;
+constexpr int kRequestTimeoutMs = 5000;
+
+// A token is printable ASCII without blanks, as both protocols make them.
+bool isToken(const QByteArray& value) {
+    if (value.isEmpty() || value.size() > kMaxTokenBytes)
+        return false;
+    return std::all_of(value.begin(), value.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+// Reads the tokens out of a whole request; nullopt when it is no activation request.
+std::optional<ActivationTokens> parseRequest(const QByteArray& request) {
+    const QList<QByteArray> lines = request.split('\n');
+    if (lines.isEmpty() || lines.first().trimmed() != kActivate)
+        return std::nullopt;
+    ActivationTokens tokens;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0)
+            continue;
+        const QByteArray name = line.left(equals);
+        const QByteArray value = line.mid(equals + 1);
+        if (!isToken(value))
+            continue;
+        if (name == kWaylandToken)
+            tokens.wayland = QString::fromLatin1(value);
+        else if (name == kStartupId)
+            tokens.startupId = QString::fromLatin1(value);
+    }
+    return tokens;
+}
 
 QString userTag() {
 #ifdef Q_OS_UNIX
@@ -74,23 +117,51 @@ bool SingleInstance::acquire() {
     m_server->listen(socketPath());
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = m_server->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                if (peer->readAll().contains(kActivate.trimmed()))
-                    Q_EMIT activationRequested();
-                peer->disconnectFromServer();
+            // The request is whole once the second copy has closed its end.
+            struct Request {
+                QByteArray bytes;
+                bool refused = false; // too long, or its end held open too long
+            };
+            auto request = std::make_shared<Request>();
+            const auto refuse = [peer, request] {
+                request->refused = true;
+                peer->abort();
+            };
+            // A peer that holds its end open is not waited for without end.
+            QTimer::singleShot(kRequestTimeoutMs, peer, refuse);
+            connect(peer, &QLocalSocket::readyRead, peer, [peer, request, refuse] {
+                request->bytes.append(peer->readAll());
+                if (request->bytes.size() > kMaxRequestBytes)
+                    refuse();
             });
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            connect(peer, &QLocalSocket::disconnected, this, [this, peer, request] {
+                peer->deleteLater();
+                if (!request->refused && peer->isReadable())
+                    request->bytes.append(peer->readAll());
+                if (request->refused || request->bytes.size() > kMaxRequestBytes)
+                    return;
+                if (const auto tokens = parseRequest(request->bytes))
+                    Q_EMIT activationRequested(*tokens);
+            });
         }
     });
     return true;
 }
 
-bool SingleInstance::activateRunningCopy(int timeoutMs) const {
+bool SingleInstance::activateRunningCopy(const ActivationTokens& tokens, int timeoutMs) const {
+    QByteArray request = kActivate + '\n';
+    const auto add = [&request](const QByteArray& name, const QString& value) {
+        const QByteArray bytes = value.toLatin1();
+        if (!value.isEmpty() && isToken(bytes) && QString::fromLatin1(bytes) == value)
+            request += name + '=' + bytes + '\n';
+    };
+    add(kWaylandToken, tokens.wayland);
+    add(kStartupId, tokens.startupId);
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(kActivate);
+    socket.write(request);
     const bool sent = socket.waitForBytesWritten(timeoutMs);
     socket.disconnectFromServer();
     return sent;

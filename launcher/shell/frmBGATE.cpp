@@ -9,6 +9,7 @@
 #include "registry/Registry.h"
 #include "registry/modAltReg.h"
 #include "settings/LauncherSettings.h"
+#include "shell/ComeForward.h"
 #include "shell/Options.h"
 #include "shell/ServerPage.h"
 #include "shell/SingleInstance.h"
@@ -45,7 +46,7 @@ const QString kOK = QStringLiteral("&OK");
 
 QLabel* hiddenPicture(QWidget* parent, const char* name, const char* file) {
     auto* l = named(new QLabel(parent), name);
-    l->setPixmap(QPixmap(QStringLiteral(":/pictures/") + QLatin1String(file)));
+    l->setPixmap(make::picturePixmap(file, QSize(121, 228)));
     l->setGeometry(-200, -300, 121, 228);
     l->hide();
     return l;
@@ -69,7 +70,7 @@ void frmBGATE::buildWindow() {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setWindowIcon(picture("bgate-32"));
+    setWindowIcon(make::programIcon());
     setFont(windowFont());
     // The button row ends at y = 289 and the separator runs 8 pixels in from either side.
     setFixedSize(471, 297);
@@ -80,12 +81,12 @@ void frmBGATE::buildWindow() {
     imgSideBar->setFrameStyle(QFrame::Box | QFrame::Plain);
     imgSideBar->setLineWidth(1);
     imgSideBar->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    imgMain = hiddenPicture(this, "imgMain", "sidebar-main.png");
-    imgRace = hiddenPicture(this, "imgRace", "sidebar-race.png");
-    imgCoop = hiddenPicture(this, "imgCoop", "sidebar-coop.png");
-    imgBattle = hiddenPicture(this, "imgBattle", "sidebar-battle.png");
-    imgCTF = hiddenPicture(this, "imgCTF", "sidebar-ctf.png");
-    imgTreas = hiddenPicture(this, "imgTreas", "sidebar-treasure.png");
+    imgMain = hiddenPicture(this, "imgMain", "sidebar-main");
+    imgRace = hiddenPicture(this, "imgRace", "sidebar-race");
+    imgCoop = hiddenPicture(this, "imgCoop", "sidebar-coop");
+    imgBattle = hiddenPicture(this, "imgBattle", "sidebar-battle");
+    imgCTF = hiddenPicture(this, "imgCTF", "sidebar-ctf");
+    imgTreas = hiddenPicture(this, "imgTreas", "sidebar-treasure");
 
     wiz1 = named(new QWidget(this), "wiz1");
     wiz1->resize(329, 233);
@@ -234,20 +235,19 @@ bool frmBGATE::checkSingleCopy() {
     SingleInstance* instance = m_services.instance;
     if (!instance || instance->acquire()) {
         if (instance)
-            connect(instance, &SingleInstance::activationRequested, this, [this] {
-                showNormal();
-                raise();
-                activateWindow();
-            });
+            connect(instance, &SingleInstance::activationRequested, this,
+                    [this](const ActivationTokens& tokens) { comeForward(this, tokens); });
         return true;
     }
+    // Taken before the box shows, which would use them up: they are the running copy's to use.
+    const ActivationTokens tokens = takeStartTokens();
     m_services.messages->show(
         this, MessageBoxes::Icon::Critical, MessageBoxes::Buttons::Ok, kTitle,
         QStringLiteral(
             "Another instance of BGATE is already running!  Only one copy can run at a time."));
     // The title "Brindlegate" now belongs to the running copy alone.
     QApplication::setApplicationDisplayName(QStringLiteral("$$$$$BGATE"));
-    instance->activateRunningCopy();
+    instance->activateRunningCopy(tokens);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/AboutPage.h"
 
 #include "settings/LauncherSettings.h"
+#include "ui/MakeControls.h"
 #include "ui/MessageBoxes.h"
 
 #include <QDesktopServices>
@@ -43,11 +44,11 @@ AboutPage::AboutPage(MessageBoxes& messages, int major, int minor, QWidget* pare
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(256, 0, 32, 32);
-    Image2->setPixmap(QPixmap(QStringLiteral(":/pictures/unlist-32.png")));
+    Image2->setPixmap(make::picturePixmap("unlist-32", QSize(32, 32)));
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(296, 0, 32, 32);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/bgate-32.png")));
+    Image1->setPixmap(make::picturePixmap("bgate-32", QSize(32, 32)));
 
     lblURL = new LinkLabel(QStringLiteral("Click here to go to %1!").arg(host), this);
     lblURL->setObjectName(QStringLiteral("lblURL"));

@@ -1,5 +1,7 @@
 #include "ui/MakeControls.h"
 
+#include <QGuiApplication>
+
 #include <QLabel>
 #include <QLineEdit>
 
@@ -42,7 +44,19 @@ QLineEdit* textBox(QWidget* parent, const char* name, QRect place, const QString
 }
 
 QIcon picture(const char* name) {
+    // QIcon adds <name>@2x.png by itself.
     return QIcon(QStringLiteral(":/pictures/") + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+QPixmap picturePixmap(const char* name, QSize size) {
+    return picture(name).pixmap(size, qApp->devicePixelRatio());
+}
+
+QIcon programIcon() {
+    QIcon icon = picture("bgate-32");
+    for (const char* size : {"48", "128", "256"})
+        icon.addFile(QStringLiteral(":/pictures/bgate-%1.png").arg(QLatin1String(size)));
+    return icon;
 }
 
 void tabChain(std::initializer_list<QWidget*> order) {

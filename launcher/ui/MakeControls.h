@@ -33,8 +33,13 @@ QLabel* label(QWidget* parent, int x, int y, const QString& text, QWidget* buddy
 QLineEdit* textBox(QWidget* parent, const char* name, QRect place, const QString& text,
                    int maxLength, const QString& tip);
 
-// One of the compiled-in pictures, by its name without ".png".
+// One of the compiled-in pictures, by its name without ".png", with its @2x drawing.
 QIcon picture(const char* name);
+// The picture as a pixmap of the given size for the screens' scale: the @2x drawing on a
+// screen of scale 2.
+QPixmap picturePixmap(const char* name, QSize size);
+// The launcher's icon at every size it is drawn at, from 32 to 256 pixels.
+QIcon programIcon();
 
 // A push button that shows a small picture and no caption.
 template <typename B>

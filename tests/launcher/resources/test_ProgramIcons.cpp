@@ -1,5 +1,6 @@
 // The real programs carry their compiled-in pictures: each shown window has its icon
-// (_NET_WM_ICON), which it has only when the picture made it into the executable.
+// (_NET_WM_ICON) with its large sizes, which it has only when the pictures made it into the
+// executable.
 #include "support/QtPrinters.h"
 
 #include <QDeadlineTimer>
@@ -40,7 +41,10 @@ QString output(const QString& program, const QStringList& args, int ms) {
 QList<QSize> iconSizes(const QString& window) {
     const QString text =
         output(QStringLiteral("xprop"),
-               {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")}, 10000);
+               // Without a length xprop cuts a property at 64 KiB, before the large icons.
+               {QStringLiteral("-len"), QStringLiteral("100000000"), QStringLiteral("-id"), window,
+                QStringLiteral("_NET_WM_ICON")},
+               10000);
     QList<QSize> sizes;
     const QRegularExpression icon(QStringLiteral("Icon \\((\\d+) x (\\d+)\\)"));
     for (auto it = icon.globalMatch(text); it.hasNext();) {
@@ -98,6 +102,9 @@ TEST(ProgramIcons, EachProgramsWindowHasItsCompiledInIcon) {
         ASSERT_FALSE(sizes.isEmpty()) << "its window has no icon";
         for (const QSize& size : sizes)
             EXPECT_GE(size.width(), 16) << size.width() << "x" << size.height();
+        // The large sizes too, which docks and task switchers show.
+        for (const int side : {128, 256})
+            EXPECT_TRUE(sizes.contains(QSize(side, side))) << "no " << side << " pixel icon";
     }
 }
 
