@@ -138,8 +138,12 @@ void removeLeftovers(int folder, const QByteArray& name) {
             ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
             continue;
-        Descriptor file(::openat(folder, entry->d_name,
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        // Any opening takes the lock: a write-only one where the file keeps a mode such as 0200.
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int opening = ::openat(folder, entry->d_name, O_RDONLY | kFlags);
+        if (opening < 0 && errno == EACCES)
+            opening = ::openat(folder, entry->d_name, O_WRONLY | kFlags);
+        Descriptor file(opening);
         struct stat opened {
         }, named{};
         // Where the lock cannot be had, whatever the reason, the file may be a write's.

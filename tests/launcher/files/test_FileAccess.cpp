@@ -202,6 +202,8 @@ TEST_F(FileAccessTest, ReplaceRemovesTheNewFilesThatAnUnfinishedWriteOfTheFileLe
     const QStringList leftovers = {"system.reg.new-a1B2c3", "system.reg.new-ZZZZZZ"};
     for (const QString& name : leftovers)
         ASSERT_TRUE(writeFile(path(name), "half a fi"));
+    // The new file of a store its owner keeps write-only.
+    ASSERT_EQ(::chmod(QFile::encodeName(path(leftovers[1])).constData(), 0200), 0);
     ASSERT_TRUE(writeFile(path("elsewhere/target"), "not ours to remove"));
     QStringList kept = {
         "system.reg.new-a1B2c",   // a letter short
