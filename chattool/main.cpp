@@ -1,6 +1,7 @@
 // Glimmer Chat: sits beside the running game and decorates its chat line.
 #include "accent/UniformSource.h"
 #include "game/GameAccess.h"
+#include "program/StandardStreams.h"
 #include "session/EndRequests.h"
 #include "window/ChatMessageBoxes.h"
 #include "window/CommandLine.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    program::openClosedStandardStreams();
     if (const std::optional<int> answered = glimmer::answerCommandLine(argc, argv))
         return *answered;
     QApplication app(argc, argv);

@@ -1,4 +1,5 @@
 #include "launch/GameStarter.h"
+#include "program/StandardStreams.h"
 #include "session/EndRequests.h"
 #include "shell/CommandLine.h"
 #include "shell/LauncherServices.h"
@@ -33,6 +34,7 @@ std::unique_ptr<MessageBoxes> makeMessageBoxes() {
 } // namespace
 
 int main(int argc, char** argv) {
+    program::openClosedStandardStreams();
     if (const std::optional<int> answered = answerCommandLine(argc, argv))
         return *answered;
     QApplication app(argc, argv);

@@ -115,9 +115,14 @@ bool isNewFileOf(const char* entry, const QByteArray& name) {
     return true;
 }
 
-// Removes the new files of name that a write which never finished (a crash, a kill) left in
-// the folder: regular files of the user's own, never a link. Only while no other write in the
-// folder holds its lock, so that no write under way loses its new file.
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A write holds a lock on its own new file from the moment it makes it, when the file is still
+// the user's alone (mode 0600): a lock no other user can take first, and one that no write ever
+// waits for. A new file whose lock is free is what a write that never finished (a crash, a
+// kill) left. Those of name are removed: regular files of the user's own, never a link.
 void removeLeftovers(int folder, const QByteArray& name) {
     const int copy = ::dup(folder);
     DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
@@ -129,12 +134,57 @@ void removeLeftovers(int folder, const QByteArray& name) {
     ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
         struct stat st {};
-        if (isNewFileOf(entry->d_name, name) &&
-            ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        if (!isNewFileOf(entry->d_name, name) ||
+            ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        // Any opening takes the lock: a write-only one where the file keeps a mode such as 0200.
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int opening = ::openat(folder, entry->d_name, O_RDONLY | kFlags);
+        if (opening < 0 && errno == EACCES)
+            opening = ::openat(folder, entry->d_name, O_WRONLY | kFlags);
+        Descriptor file(opening);
+        struct stat opened {
+        }, named{};
+        // Where the lock cannot be had, whatever the reason, the file may be a write's.
+        if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || !sameFile(opened, st) ||
+            ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Still the file under that name, now that no write can have it.
+        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(named, opened))
             ::unlinkat(folder, entry->d_name, 0);
     }
     ::closedir(dir);
+}
+
+// Makes the new file of targetName beside it, its lock held; temp gets its name. Another write
+// may take a file just made for a leftover before its lock is held, and remove it: then another
+// name is made. Where the file system takes no locks, the file is written unlocked.
+int makeNewFile(const QByteArray& targetName, QByteArray& temp) {
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temp = targetName + ".new-XXXXXX";
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK)
+                return fd;
+            // Another write holds it as a leftover, and removes it.
+            ::close(fd);
+            continue;
+        }
+        // Another write may have held it as a leftover, and removed it, before this lock.
+        struct stat mine {
+        }, named{};
+        if (::fstat(fd, &mine) == 0 && ::lstat(temp.constData(), &named) == 0 &&
+            sameFile(mine, named))
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
 }
 
 #endif
@@ -256,17 +306,12 @@ bool replaceFile(const QString& path, QByteArrayView bytes, QString* error) {
         setError(error, systemError("open", errno));
         return false;
     }
-    // Every write in the folder holds a shared lock on it; one that gets it alone first clears
-    // what unfinished writes left. Where the folder cannot be locked, nothing is cleared.
     Descriptor dir(
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) {
-        if (::flock(dir.get(), LOCK_EX | LOCK_NB) == 0)
-            removeLeftovers(dir.get(), QFile::encodeName(QFileInfo(target).fileName()));
-        ::flock(dir.get(), LOCK_SH);
-    }
-    QByteArray temp = targetName + ".new-XXXXXX";
-    Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (dir.get() >= 0)
+        removeLeftovers(dir.get(), QFile::encodeName(QFileInfo(target).fileName()));
+    QByteArray temp;
+    Descriptor fd(makeNewFile(targetName, temp));
     if (fd.get() < 0) {
         setError(error, systemError("create", errno));
         return false;
@@ -291,6 +336,11 @@ bool replaceFile(const QString& path, QByteArrayView bytes, QString* error) {
         return fail("fstat", errno);
     if (written.st_size != bytes.size())
         return fail("write", EIO);
+    // The lock stays with a second descriptor of the file until the rename, so that no other
+    // write takes the closed file for a leftover.
+    const Descriptor held(::dup(fd.get()));
+    if (held.get() < 0)
+        return fail("dup", errno);
     if (fd.release() != 0)
         return fail("close", errno);
     if (::rename(temp.constData(), targetName.constData()) != 0)

@@ -23,5 +23,6 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes);
 // over the old one. It keeps the old one's permissions, and its owner and group where the
 // process may give them. A file without write right is not replaced. On any failure the old
 // file stays as it was, the new one is removed and error says why. A missing folder is made.
-// New files of the same file that a write which never finished left beside it are removed.
+// New files of the same file that a write which never finished left beside it are removed. It
+// never waits for a lock: what another user may lock (the folder, the file) it does not lock.
 bool replaceFile(const QString& path, QByteArrayView bytes, QString* error = nullptr);

@@ -164,8 +164,13 @@ bool WineRegistry::save(Root root, const WineRegFile& file) {
     parsed(root) = {};
     // A new file beside the old one, synced and checked before it replaces it; on any failure
     // the old one stays as it was.
-    if (!replaceFile(filePath(root), file.bytes()))
+    QString error;
+    if (!replaceFile(filePath(root), file.bytes(), &error)) {
+        std::fprintf(stderr, "bgate: %s could not be written (%s); it stays as it was\n",
+                     QFile::encodeName(filePath(root)).constData(),
+                     error.toLocal8Bit().constData());
         return false;
+    }
     // What was written is what the next read would parse.
     parsed(root) = Parsed{stampOf(root), file};
     return true;

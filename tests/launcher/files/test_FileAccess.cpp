@@ -202,6 +202,8 @@ TEST_F(FileAccessTest, ReplaceRemovesTheNewFilesThatAnUnfinishedWriteOfTheFileLe
     const QStringList leftovers = {"system.reg.new-a1B2c3", "system.reg.new-ZZZZZZ"};
     for (const QString& name : leftovers)
         ASSERT_TRUE(writeFile(path(name), "half a fi"));
+    // The new file of a store its owner keeps write-only.
+    ASSERT_EQ(::chmod(QFile::encodeName(path(leftovers[1])).constData(), 0200), 0);
     ASSERT_TRUE(writeFile(path("elsewhere/target"), "not ours to remove"));
     QStringList kept = {
         "system.reg.new-a1B2c",   // a letter short
@@ -226,16 +228,15 @@ TEST_F(FileAccessTest, ReplaceRemovesTheNewFilesThatAnUnfinishedWriteOfTheFileLe
         chownPath(path("system.reg.new-user01"), kOtherUser, kForeignGroup);
         kept << "system.reg.new-user01";
     }
-    // While a write of another process is under way in the folder, its new file may be any
-    // of them: all stay until a write finds the folder to itself.
-    const int other =
-        ::open(QFile::encodeName(m_dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_SH), 0);
+    // A write under way holds the lock of its new file: that one stays while it is held.
+    const int underWay =
+        ::open(QFile::encodeName(path(leftovers[0])).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(underWay, 0);
+    ASSERT_EQ(::flock(underWay, LOCK_EX), 0);
     ASSERT_TRUE(replaceFile(path("system.reg"), "while another writes\n"));
-    ::close(other);
-    for (const QString& name : leftovers)
-        EXPECT_TRUE(QFileInfo::exists(path(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path(leftovers[0])));
+    EXPECT_FALSE(QFileInfo::exists(path(leftovers[1])));
+    ::close(underWay);
 
     QString error;
     ASSERT_TRUE(replaceFile(path("system.reg"), "new\n", &error)) << error.toStdString();
@@ -273,6 +274,101 @@ TEST_F(FileAccessTest, WritesOfOneFileAtOnceNeverRemoveEachOthersNewFile) {
     ASSERT_EQ(last.size(), 4096);
     EXPECT_EQ(last, QByteArray(4096, last[0]));
     EXPECT_EQ(names(), QStringList{QStringLiteral("store")});
+}
+
+// A process that holds a lock on path until the pipe it reads from is closed; as another user
+// (kOtherUser) where the test runs as root, as anyone who may open the path could.
+pid_t holdLock(const QString& path, int& release) {
+    int ready[2], hold[2];
+    if (::pipe(ready) != 0 || ::pipe(hold) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        ::close(hold[1]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 ||
+                                 ::setuid(kOtherUser) != 0))
+            ::_exit(2);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            ::_exit(3);
+        char c = 'l';
+        if (::write(ready[1], &c, 1) != 1)
+            ::_exit(4);
+        while (::read(hold[0], &c, 1) != 0) {
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    char c = 0;
+    const bool locked = child > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    release = hold[1];
+    if (!locked && child > 0) {
+        ::close(release);
+        ::waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return child;
+}
+
+// Another user may open a prefix (0755) and the files in it, and lock them for good: a write
+// neither waits for such a lock nor fails for it. The write runs in a child process, so that
+// one that waits is seen and ended.
+TEST_F(FileAccessTest, AnotherUsersLockNeitherStopsNorFailsAWrite) {
+    const struct {
+        const char* name;
+        const char* locked;
+        bool leftoverStays;
+    } cases[] = {
+        {"the folder", "", false},
+        {"the file", "user.reg", false},
+        {"a new file an unfinished write left", "user.reg.new-a1B2c3", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir prefix;
+        ASSERT_TRUE(prefix.isValid());
+        const QString file = prefix.filePath(QStringLiteral("user.reg"));
+        const QString leftover = prefix.filePath(QStringLiteral("user.reg.new-a1B2c3"));
+        ASSERT_EQ(::chmod(QFile::encodeName(prefix.path()).constData(), 0755), 0);
+        for (const QString& name : {file, leftover}) {
+            ASSERT_TRUE(writeFile(name, "old\n"));
+            ASSERT_EQ(::chmod(QFile::encodeName(name).constData(), 0644), 0);
+        }
+        int release = -1;
+        const pid_t locker = holdLock(prefix.filePath(QString::fromLatin1(c.locked)), release);
+        ASSERT_GT(locker, 0) << "no process could lock it";
+
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0)
+            ::_exit(replaceFile(file, "new\n") ? 0 : 1);
+        int status = 0;
+        pid_t ended = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((ended = ::waitpid(writer, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            ::usleep(10000);
+        if (ended == 0) {
+            ::kill(writer, SIGKILL);
+            ::waitpid(writer, nullptr, 0);
+        }
+        ::close(release);
+        ::waitpid(locker, nullptr, 0);
+
+        ASSERT_EQ(ended, writer) << "the write waited for the lock";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write failed";
+        EXPECT_EQ(readFile(file), "new\n");
+        const QStringList expected = c.leftoverStays
+                                         ? QStringList{"user.reg", "user.reg.new-a1B2c3"}
+                                         : QStringList{"user.reg"};
+        EXPECT_EQ(
+            QDir(prefix.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+            expected);
+    }
 }
 
 TEST_F(FileAccessTest, ReplaceMakesMissingFolderAndFile) {

@@ -35,7 +35,7 @@ struct Case {
     QStringList args;
     int exitCode;
     Answer answer;
-    const char* error; // the line on standard error after "<program>: "
+    const char* error = nullptr; // the line on standard error after "<program>: "
 };
 
 const Case kCases[] = {
@@ -52,6 +52,64 @@ const Case kCases[] = {
      "Unknown option 'bogus'."},
     {"stray argument",
      {QStringLiteral("race1.j2l")},
+     1,
+     Answer::Error,
+     "Unexpected argument 'race1.j2l'."},
+    // Qt's own options, with their values, are Qt's: what a session manager restarts the
+    // program with is no error.
+    {"-session", {"-session", "10a3f5c0d2e4b6_1712345678", "--version"}, 0, Answer::Version},
+    {"--session after --version", {"--version", "--session", "10a3f5"}, 0, Answer::Version},
+    {"-platform", {"-platform", "offscreen", "-v"}, 0, Answer::Version},
+    {"-style and -stylesheet",
+     {"-style", "fusion", "-stylesheet", "look.qss", "--version"},
+     0,
+     Answer::Version},
+    {"-style= and --stylesheet=",
+     {"-style=fusion", "--stylesheet=look.qss", "-v"},
+     0,
+     Answer::Version},
+    {"window options",
+     {"-qwindowgeometry", "329x233+10+10", "-qwindowtitle", "T", "-qwindowicon", "i", "-v"},
+     0,
+     Answer::Version},
+    {"options without values",
+     {"-reverse", "-widgetcount", "-testability", "-qdevel", "-qdebug", "-v"},
+     0,
+     Answer::Version},
+    {"plugin options",
+     {"-plugin", "evdevmouse", "-platformtheme", "gtk3", "-platformpluginpath", "/none", "-h"},
+     0,
+     Answer::Usage},
+    {"-qmljsdebugger=", {"-qmljsdebugger=port:3768", "-v"}, 0, Answer::Version},
+    // The value is taken whatever it is, as Qt takes it.
+    {"a value that looks like an option", {"-session", "--bogus", "-v"}, 0, Answer::Version},
+#ifndef _WIN32
+    {"X11 options",
+     {"-display", ":0", "-geometry", "329x233", "-title", "T", "-name", "n", "-visual", "0x21",
+      "-icon", "i", "-nograb", "-dograb", "-v"},
+     0,
+     Answer::Version},
+#else
+    // No Windows Qt reads them.
+    {"X11 option",
+     {"-display", ":0", "-v"},
+     1,
+     Answer::Error,
+     "Unknown options: d, i, s, p, l, a, y."},
+#endif
+    {"-session without its value",
+     {"-v", "-session"},
+     1,
+     Answer::Error,
+     "Missing value after '-session'."},
+    {"--platform= is no Qt form",
+     {"--platform=offscreen", "-v"},
+     1,
+     Answer::Error,
+     "Unknown option 'platform'."},
+    {"after --", {"--", "-session", "1"}, 1, Answer::Error, "Unexpected argument '-session'."},
+    {"stray argument beside -session",
+     {"-session", "1", "race1.j2l"},
      1,
      Answer::Error,
      "Unexpected argument 'race1.j2l'."},
@@ -107,6 +165,7 @@ TEST(ProgramCommandLine, EachProgramAnswersWithoutADisplayAndRefusesWhatItDoesNo
                 EXPECT_TRUE(r.out.contains(QStringLiteral(" [options]\n"))) << r.out.toStdString();
                 EXPECT_TRUE(r.out.contains(QStringLiteral("-h, --help"))) << r.out.toStdString();
                 EXPECT_TRUE(r.out.contains(QStringLiteral("-v, --version"))) << r.out.toStdString();
+                EXPECT_TRUE(r.out.contains(QStringLiteral("-session"))) << r.out.toStdString();
                 EXPECT_EQ(r.err, QString());
                 break;
             case Answer::Version:
