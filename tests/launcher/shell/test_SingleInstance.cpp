@@ -241,7 +241,7 @@ TEST_F(SingleCopyTest, AStartThatGetsThePidOfACopyThatCrashedStarts) {
     QDeadlineTimer deadline(20000);
     bool answered = false;
     while (!answered && next->state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        answered = caller.activateRunningCopy(200);
+        answered = caller.activateRunningCopy({}, 200);
         if (!answered)
             next->waitForFinished(100);
     }
