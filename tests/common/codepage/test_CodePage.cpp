@@ -49,6 +49,8 @@ constexpr CodePageLetters kLetters[] = {
     {1255, "\xCA\xD9", u"\u05BA\uF88D"},
     {874, "\xDB\xFC", u"\uF8C1\uF8C5"},
     {1257, "\xA1", u"\uF8FC"},
+    // 932's bytes of the backslash and the tilde are those, and its "―" is U+2015.
+    {932, "\\~\x81\x5C", u"\\~\u2015"},
     // Of the two pairs of 950 that stand for "═", Windows writes the second.
     {950, "\xF9\xF9", u"═"},
 };
