@@ -206,7 +206,8 @@ private:
         std::size_t outLeft = text.size() * sizeof(char16_t);
         ::iconv(m_decoder, nullptr, nullptr, nullptr, nullptr);
         while (inLeft > 0 && ::iconv(m_decoder, &in, &inLeft, &out, &outLeft) == std::size_t(-1)) {
-            if (errno != EILSEQ && errno != EINVAL) {
+            // glibc's 949 takes a few pairs of no character (0xA2 0xE8) whole before it says so.
+            if ((errno != EILSEQ && errno != EINVAL) || inLeft == 0) {
                 break;
             }
             // A byte the code page leaves undefined, or the first of a character cut off at the

@@ -250,8 +250,9 @@ TEST(CodePage, ACodePageTheLibraryLacksReadsAsTheWesternOne) {
 // line read so must not change it. (Windows reads such bytes as its default character.)
 TEST(CodePage, ADoubleByteCharacterCutAtTheEndComesBackAsItWent) {
     for (unsigned codePage : {932u, 936u, 949u, 950u}) {
-        // A lead byte with a trail byte of no character (here 0x7F) keeps both too.
-        for (const std::string line : {"ab\x93", "\x81", "x\xFE", "a\x81\x7Fz"}) {
+        // A lead byte with a trail byte of no character (0x7F; 0xA2 0xE8 in 949, which the C
+        // library takes whole) keeps both too.
+        for (const std::string line : {"ab\x93", "\x81", "x\xFE", "a\x81\x7Fz", "a\xA2\xE8z"}) {
             EXPECT_EQ(codepage::encode(codepage::decode(line, codePage), codePage), line)
                 << codePage;
         }
