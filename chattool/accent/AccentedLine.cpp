@@ -4,6 +4,9 @@
 #include "codepage/CodePage.h"
 #include "text/BestFit.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace glimmer {
@@ -14,10 +17,63 @@ namespace {
 // letter that the accents replace, and each is one character, as the game reads it.
 constexpr char16_t kOther = 0xFFFD;
 
+// Gives one value again and again.
+class Steady : public UniformSource {
+public:
+    explicit Steady(double value) : m_value(value) {}
+    double next() override { return m_value; }
+
+private:
+    double m_value;
+};
+
+using Letters = std::array<bool, 128>;
+
+// The ASCII characters whose bytes in this code page depend on the draws: those with two forms
+// (or a form and the letter kept) that are written as different bytes.
+Letters varyingIn(unsigned page) {
+    // Each draw has a range of 2, 4 or 6, so the six values (j + 0.5) / 6 give every form.
+    static const std::array<QString, 128> forms = [] {
+        std::array<QString, 128> all;
+        for (char16_t c = 0; c < 128; ++c) {
+            for (int j = 0; j < 6; ++j) {
+                Steady steady((j + 0.5) / 6);
+                const QChar form = AccentText(QString(QChar(c)), steady)[0];
+                if (!all[c].contains(form)) {
+                    all[c].append(form);
+                }
+            }
+        }
+        return all;
+    }();
+    Letters varying{};
+    for (char16_t c = 0; c < 128; ++c) {
+        std::optional<unsigned char> first;
+        for (const QChar form : forms[c]) {
+            const auto written = form == QChar(c) ? std::nullopt : formByte(form.unicode(), page);
+            const auto byte = static_cast<unsigned char>(written ? *written : c);
+            varying[c] = varying[c] || (first && *first != byte);
+            first = byte;
+        }
+    }
+    return varying;
+}
+
+// Kept for the code page of the last line: the game's stays the same for as long as it runs.
+const Letters& varyingLetters(unsigned page) {
+    thread_local unsigned last = 0;
+    thread_local Letters letters{};
+    if (page != last) {
+        letters = varyingIn(page);
+        last = page;
+    }
+    return letters;
+}
+
 } // namespace
 
 std::string AccentChatLine(std::string_view bytes, unsigned codePage, UniformSource& random,
-                           bool* replacesAny) {
+                           bool* varies) {
     const unsigned page = codePage ? codePage : codepage::systemCodePage();
     // The letters stand as themselves: every letter the accents replace is an ASCII one, and a
     // byte below 0x80 that trails a double-byte character is part of that character.
@@ -32,8 +88,10 @@ std::string AccentChatLine(std::string_view bytes, unsigned codePage, UniformSou
         i += length;
     }
     const QString accented = AccentText(text, random);
-    if (replacesAny) {
-        *replacesAny = accented != text;
+    if (varies) {
+        const Letters& varying = varyingLetters(page);
+        *varies = std::any_of(text.begin(), text.end(),
+                              [&](QChar c) { return c.unicode() < 128 && varying[c.unicode()]; });
     }
     std::string line(bytes);
     for (qsizetype k = 0; k < text.size() && k < accented.size(); ++k) {

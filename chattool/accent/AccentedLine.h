@@ -12,10 +12,11 @@
 namespace glimmer {
 
 // codePage 0 is the tool's own. Takes six draws for each character of the line, as AccentText.
-// replacesAny, when given, tells whether the line holds a letter that the accents replace: where
-// it holds none, every later draw leaves the same bytes as they are too.
+// varies, when given, tells whether other draws could make other bytes of this line: where they
+// could not (no letter to replace, or each written as one byte whatever its form, as "a" in 1251,
+// whose every form falls back to "a"), every later draw makes the same bytes from it again.
 std::string AccentChatLine(std::string_view bytes, unsigned codePage, UniformSource& random,
-                           bool* replacesAny = nullptr);
+                           bool* varies = nullptr);
 
 // The line as text, as the game shows it.
 QString chatLineText(std::string_view bytes, unsigned codePage);

@@ -230,15 +230,15 @@ void Form1::Timer1_Timer() {
         return;
     }
     m_read = std::move(bytes);
-    bool replacesAny = false;
-    m_line = on ? AccentChatLine(m_read, codePage, m_random, &replacesAny) : m_read;
+    bool varies = false;
+    m_line = on ? AccentChatLine(m_read, codePage, m_random, &varies) : m_read;
     const QString line = chatLineText(m_line, codePage);
     if (Text1->text() != line) {
         Text1->setText(line);
     }
-    // Whether a letter is replaced does not depend on the draws (only its form does), so a line
-    // with none to replace comes out the same from any later tick on the same bytes.
-    if (!replacesAny) {
+    // A line whose bytes no draw could make otherwise comes out the same from any later tick on
+    // the same bytes.
+    if (!varies) {
         m_settled = Settled{codePage, on, line};
     } else {
         m_settled.reset();

@@ -93,7 +93,7 @@ private:
     // shows the second.
     std::string m_read;
     std::string m_line;
-    // Kept while the last read's line holds no letter to replace: a tick that finds the same
+    // Kept while no draw could make the last read's line otherwise: a tick that finds the same
     // bytes, code page and switch would make the same line again.
     struct Settled {
         unsigned codePage = 0;

@@ -1,8 +1,12 @@
-// Linux: the code page Wine gives the game, converted from what the C library's iconv knows of it.
-// A code page of one byte per character is a table of its 256 bytes, read from iconv once, so that
-// every byte stands for one character as on Windows: iconv would combine a Vietnamese letter and
-// the mark after it, and take a letter apart into two bytes where 1258 lacks it.
+// Linux: the code page Wine gives the game, converted from what the C library's iconv knows of it
+// and from the parts of Windows' tables it lacks (WindowsTables.h). A code page of one byte per
+// character is a table of its 256 bytes, read from iconv once, so that every byte stands for one
+// character as on Windows: iconv would combine a Vietnamese letter and the mark after it, and take
+// a letter apart into two bytes where 1258 lacks it. A double-byte code page is read a character at
+// a time, and a character is written only as bytes that read back as that same character, as
+// Windows writes with WC_NO_BEST_FIT_CHARS: iconv writes "¥" as the backslash's byte in 932.
 #include "codepage/CodePage.h"
+#include "codepage/WindowsTables.h"
 #include "codepage/WineCodePage.h"
 
 #include <algorithm>
@@ -19,14 +23,10 @@ namespace codepage {
 
 namespace {
 
-// The undefined bytes of a code page stand for themselves: below 0xA0 as the control character
-// of that number, as Windows decodes them, above it as a lone surrogate, which no decoding of a
-// defined character gives (private-use characters are letters of some double-byte code pages).
+// A byte that stands for no character stands for itself: in a code page of one byte per character
+// as the control character of that number below 0xA0, as Windows decodes them, and else as a lone
+// surrogate, which no decoding of a character gives.
 constexpr char16_t kStandInBase = 0xDC00;
-
-char16_t standInFor(unsigned char byte) {
-    return byte < 0xA0 ? char16_t(byte) : char16_t(kStandInBase + byte);
-}
 
 bool isSurrogate(char16_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
@@ -61,23 +61,17 @@ public:
         if (!valid()) {
             return;
         }
-        if (m_multiByte) {
-            for (int byte = 0; byte < 256; ++byte) {
-                const std::string one(1, char(byte));
-                m_lead[std::size_t(byte)] = isWindowsLeadByte(codePage, byte);
-                m_undefined[std::size_t(byte)] =
-                    iconvDecode(one) ==
-                    std::u16string(1, standInFor(static_cast<unsigned char>(byte)));
-            }
-            return;
-        }
         for (int byte = 0; byte < 256; ++byte) {
-            const std::string one(1, char(byte));
-            const std::u16string text = iconvDecode(one);
-            const char16_t c =
-                text.size() == 1 ? text[0] : standInFor(static_cast<unsigned char>(byte));
-            m_chars[std::size_t(byte)] = c;
-            m_bytes.emplace_back(c, static_cast<unsigned char>(byte));
+            const auto b = static_cast<unsigned char>(byte);
+            m_lead[b] = isWindowsLeadByte(codePage, byte);
+            const std::u16string text = iconvDecode(std::string(1, char(b)));
+            const auto own = windowsTableChar(codePage, b);
+            const bool one = text.size() == 1 && (!m_multiByte || !isSurrogate(text[0]));
+            m_chars[b] = own ? *own : one ? text[0] : standInFor(b);
+            m_undefined[b] = m_chars[b] == standInFor(b);
+            if (!m_multiByte) {
+                m_bytes.emplace_back(m_chars[b], b);
+            }
         }
         std::sort(m_bytes.begin(), m_bytes.end());
     }
@@ -96,26 +90,37 @@ public:
     bool valid() const { return m_decoder != kNoConverter && m_encoder != kNoConverter; }
 
     std::u16string decode(std::string_view bytes) {
-        if (m_multiByte) {
+        if (m_utf8) {
             return iconvDecode(bytes);
         }
-        std::u16string text(bytes.size(), u'\0');
-        std::transform(bytes.begin(), bytes.end(), text.begin(),
-                       [this](char b) { return m_chars[static_cast<unsigned char>(b)]; });
+        std::u16string text;
+        text.reserve(bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            if (m_lead[byte] && i + 1 < bytes.size()) {
+                // A lead byte whose pair is no character stands alone, and the byte after it
+                // is read on its own: nothing of the line is lost.
+                if (const auto c = pairChar(byte, static_cast<unsigned char>(bytes[i + 1]))) {
+                    text.push_back(*c);
+                    ++i;
+                    continue;
+                }
+            }
+            text.push_back(m_chars[byte]);
+        }
         return text;
     }
 
     std::string encode(std::u16string_view text) {
-        if (m_multiByte) {
+        if (m_utf8) {
             return iconvEncode(text);
         }
         std::string bytes;
         bytes.reserve(text.size());
         for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto byte = tableByte(text[i]);
-            bytes.push_back(byte ? char(*byte) : '?');
+            bytes += encodeOne(text[i]);
             // A character outside the 16-bit range is one missing character, not two.
-            if (!byte && i + 1 < text.size() && text[i] >= 0xD800 && text[i] < 0xDC00 &&
+            if (i + 1 < text.size() && text[i] >= 0xD800 && text[i] < 0xDC00 &&
                 text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
                 ++i;
             }
@@ -127,10 +132,7 @@ public:
         if (isSurrogate(c)) {
             return std::nullopt;
         }
-        if (!m_multiByte) {
-            return tableByte(c);
-        }
-        const std::string bytes = iconvEncode(std::u16string_view(&c, 1));
+        const std::string bytes = m_utf8 ? iconvEncode(std::u16string_view(&c, 1)) : encodeOne(c);
         if (bytes.size() != 1 || (bytes[0] == '?' && c != u'?')) {
             return std::nullopt;
         }
@@ -140,6 +142,53 @@ public:
     bool isLeadByte(unsigned char byte) const { return m_lead[byte]; }
 
 private:
+    // The undefined bytes of a code page stand for themselves (see kStandInBase); in a double-byte
+    // one every such byte is a lone surrogate, since Windows writes the control characters there
+    // as "?".
+    char16_t standInFor(unsigned char byte) const {
+        return byte < 0xA0 && !m_multiByte ? char16_t(byte) : char16_t(kStandInBase + byte);
+    }
+
+    // The character a lead byte and its trail byte stand for, if any.
+    std::optional<char16_t> pairChar(unsigned char lead, unsigned char trail) {
+        if (const auto own = windowsTableChar(m_codePage, lead, trail)) {
+            return own;
+        }
+        const char pair[2] = {char(lead), char(trail)};
+        const std::u16string text = iconvDecode(std::string_view(pair, 2));
+        if (text.size() != 1 || isSurrogate(text[0])) {
+            return std::nullopt;
+        }
+        return text[0];
+    }
+
+    // One character of a code page that is no UTF-8: its own bytes, those that read back as it,
+    // and "?" where there are none.
+    std::string encodeOne(char16_t c) {
+        if (const auto own = windowsTableBytes(c, m_codePage)) {
+            return *own;
+        }
+        if (!m_multiByte) {
+            const auto byte = tableByte(c);
+            return std::string(1, byte ? char(*byte) : '?');
+        }
+        if (isSurrogate(c)) {
+            return replacement(c);
+        }
+        std::string bytes(4, '\0');
+        char* in = reinterpret_cast<char*>(&c);
+        std::size_t inLeft = sizeof c;
+        char* out = bytes.data();
+        std::size_t outLeft = bytes.size();
+        ::iconv(m_encoder, nullptr, nullptr, nullptr, nullptr);
+        if (::iconv(m_encoder, &in, &inLeft, &out, &outLeft) == std::size_t(-1) ||
+            ::iconv(m_encoder, nullptr, nullptr, &out, &outLeft) == std::size_t(-1)) {
+            return "?";
+        }
+        bytes.resize(bytes.size() - outLeft);
+        return decode(bytes) == std::u16string_view(&c, 1) ? bytes : "?";
+    }
+
     std::optional<unsigned char> tableByte(char16_t c) const {
         const auto at = std::lower_bound(m_bytes.begin(), m_bytes.end(),
                                          std::pair<char16_t, unsigned char>(c, 0));
@@ -157,7 +206,8 @@ private:
         std::size_t outLeft = text.size() * sizeof(char16_t);
         ::iconv(m_decoder, nullptr, nullptr, nullptr, nullptr);
         while (inLeft > 0 && ::iconv(m_decoder, &in, &inLeft, &out, &outLeft) == std::size_t(-1)) {
-            if (errno != EILSEQ && errno != EINVAL) {
+            // glibc's 949 takes a few pairs of no character (0xA2 0xE8) whole before it says so.
+            if ((errno != EILSEQ && errno != EINVAL) || inLeft == 0) {
                 break;
             }
             // A byte the code page leaves undefined, or the first of a character cut off at the
@@ -176,6 +226,7 @@ private:
         return text;
     }
 
+    // UTF-8 only: every character but a lone surrogate has its bytes.
     std::string iconvEncode(std::u16string_view text) {
         const std::size_t units = text.size();
         std::string bytes(units * 4 + 4, '\0');
@@ -188,32 +239,23 @@ private:
             if (errno != EILSEQ && errno != EINVAL) {
                 break;
             }
-            const std::size_t at = units - inLeft / sizeof(char16_t);
-            // A character outside the 16-bit range is one missing character, not two.
-            const bool pair = text[at] >= 0xD800 && text[at] < 0xDC00 && at + 1 < units &&
-                              text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF;
             ::iconv(m_encoder, nullptr, nullptr, &out, &outLeft);
-            const std::string missing = replacement(text[at]);
+            const std::string missing = "\xEF\xBF\xBD";
             std::memcpy(out, missing.data(), missing.size());
             out += missing.size();
             outLeft -= missing.size();
-            const std::size_t skipped = (pair ? 2 : 1) * sizeof(char16_t);
-            in += skipped;
-            inLeft -= skipped;
+            in += sizeof(char16_t);
+            inLeft -= sizeof(char16_t);
         }
         ::iconv(m_encoder, nullptr, nullptr, &out, &outLeft);
         bytes.resize(bytes.size() - outLeft);
         return bytes;
     }
 
-    // What a character the code page lacks becomes: the byte it stands for, else "?".
+    // What a lone surrogate becomes in a double-byte code page: the byte it stands for, else "?".
     std::string replacement(char16_t c) const {
-        if (m_utf8) {
-            return "\xEF\xBF\xBD";
-        }
-        const unsigned byte = c < 0xA0 ? c : unsigned(c) - kStandInBase;
-        if (byte >= 0x80 && byte < 0x100 && standInFor(static_cast<unsigned char>(byte)) == c &&
-            m_undefined[byte]) {
+        const unsigned byte = unsigned(c) - kStandInBase;
+        if (byte >= 0x80 && byte < 0x100 && m_undefined[byte]) {
             return std::string(1, char(byte));
         }
         return "?";

@@ -143,4 +143,41 @@ TEST(AccentChatLine, OnlyLettersOfTheirOwnChangeAndTheLineKeepsItsLength) {
     }
 }
 
+// A line varies where a draw could write other bytes for one of its letters; where none could, as
+// where every form of each letter falls back to the letter typed or has one byte whatever the
+// draw, every draw makes the same bytes.
+TEST(AccentChatLine, ALineVariesOnlyWhereADrawCouldWriteOtherBytes) {
+    const std::string typed = "Quick Brown Fox? Hey! Pi";
+    const struct {
+        unsigned codePage;
+        std::string line;
+        bool varies;
+    } cases[] = {
+        {1251, typed, false},
+        {1253, typed, false},
+        {874, typed, false},
+        {65001, typed, false},
+        {1251, "so is", false}, // "$" whatever the draw
+        {1252, "CcDdNnYBPps?!S 123", false},
+        {1252, "", false},
+        {932,
+         "\x83"
+         "a",
+         false}, // the "a" trails a double-byte character
+        {1252, typed, true},
+        {1252, "y", true},
+        {1250, "a", true}, // "ä", "å" as "a", ...
+        {1250, "A", true},
+        {1251, "\xC0 s a", false},
+    };
+    for (const auto& c : cases) {
+        for (int n = 1; n <= 6; ++n) {
+            FormPicker picker(n);
+            bool varies = !c.varies;
+            glimmer::AccentChatLine(c.line, c.codePage, picker, &varies);
+            EXPECT_EQ(varies, c.varies) << c.codePage << " " << hexBytes(c.line) << " draw " << n;
+        }
+    }
+}
+
 } // namespace

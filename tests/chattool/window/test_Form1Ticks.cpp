@@ -11,6 +11,7 @@
 #include "chattool/support/WaitFor.h"
 #include "codepage/CodePage.h"
 #include "game/ChatLine.h"
+#include "support/HexBytes.h"
 #include "window/Form1.h"
 
 #include <gtest/gtest.h>
@@ -396,6 +397,53 @@ TEST_F(Form1Accents, ALetterWhoseDrawnFormFellBackIsDrawnAgainOnLaterTicks) {
     form.Timer1_Timer();
     form.Effect_Timer();
     EXPECT_EQ(game.get(0, 5), std::string("\xE4\xE4\xE4\xE4\0", 5)) << "ä is in 1250";
+}
+
+// A line whose bytes no draw could make otherwise settles: the tick after the one that made it
+// finds the same bytes and makes nothing anew (it takes no draw), as where every drawn form falls
+// back to the letter typed. A line that a draw can change is made again on every tick, and what a
+// line settles on still reaches the game.
+TEST_F(Form1Accents, ALineNoDrawCouldChangeSettles) {
+    SKIP_IF_OTHER_GAME_RUNNING();
+    const std::string typed = "Quick Brown Fox? Hey! Pi";
+    const struct {
+        const char* locale;
+        std::string line;
+        bool settles;
+        std::string written; // the game's line after the write-back
+    } cases[] = {
+        {"ru_RU.UTF-8", typed, true, typed},                // 1251
+        {"el_GR.UTF-8", typed, true, typed},                // 1253
+        {"th_TH.UTF-8", typed, true, typed},                // 874
+        {"hi_IN.UTF-8", typed, true, typed},                // UTF-8
+        {"ru_RU.UTF-8", "so is", true, "$o i$"},            // one form of its own: "$"
+        {"pl_PL.UTF-8", "aaaa", false, "\xE4\xE4\xE4\xE4"}, // "ä", "å" as "a", "â", ...
+        {"en_US.UTF-8", "Hey", false, "H\xEA\xFD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale + (" " + c.line));
+        std::unique_ptr<FakeChatGame> started;
+        {
+            ScopedLocale locale(c.locale, "");
+            started = std::make_unique<FakeChatGame>();
+        }
+        FakeChatGame& game = *started;
+        ASSERT_TRUE(game.running());
+        FormPicker picker(1);
+        Form1 form(*access, boxes, picker, directory.path());
+        form.List1->setCurrentRow(0); // on
+        game.put(0, c.line + std::string(1, '\0'));
+        const long draws = 6 * static_cast<long>(c.line.size());
+        form.Timer1_Timer();
+        ASSERT_EQ(picker.draws(), draws);
+        form.Timer1_Timer();
+        form.Timer1_Timer();
+        EXPECT_EQ(picker.draws(), c.settles ? draws : 3 * draws);
+        form.Effect_Timer();
+        const auto size = static_cast<long>(c.line.size());
+        EXPECT_EQ(hexBytes(game.get(0, size + 1)), hexBytes(c.written + std::string(1, '\0')));
+    }
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 #endif

@@ -1,7 +1,9 @@
 // The code page library's one table of cases, which its Linux half passes natively and its
 // Windows half under Wine: the letters of each code page both ways, "?" for what a code page
-// lacks, and how the bytes of a line fall into characters.
+// lacks, every character and every byte of each as Windows' own conversions give them, and how
+// the bytes of a line fall into characters.
 #include "codepage/CodePage.h"
+#include "common/codepage/CodePageMapsOfWindows.h"
 #include "support/HexBytes.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +39,20 @@ constexpr CodePageLetters kLetters[] = {
     {949, "\xC7\xD1", u"한"},
     {950, "\xA4\xA4", u"中"},
     {65001, "\xC5\xBC", u"ż"},
+    // Where Windows' tables hold more than the C library's: the private-use characters of the
+    // user-defined areas and of the bytes a code page leaves undefined, and a Hebrew point.
+    {936, "\xAA\xA1\xFE\x50", u"\uE000\uE815"},
+    {949, "\xC9\xA1\xFE\xFE", u"\uE000\uE0BB"},
+    {950, "\xFA\x40\x81\x40\xC8\xFE", u"\uE000\uEEB8\uF848"},
+    {932, "\xF0\x40\xA0\xFF", u"\uE000\uF8F0\uF8F3"},
+    {1253, "\xAA\xFF", u"\uF8F9\uF8FB"},
+    {1255, "\xCA\xD9", u"\u05BA\uF88D"},
+    {874, "\xDB\xFC", u"\uF8C1\uF8C5"},
+    {1257, "\xA1", u"\uF8FC"},
+    // 932's bytes of the backslash and the tilde are those, and its "―" is U+2015.
+    {932, "\\~\x81\x5C", u"\\~\u2015"},
+    // Of the two pairs of 950 that stand for "═", Windows writes the second.
+    {950, "\xF9\xF9", u"═"},
 };
 
 TEST(CodePage, TheLettersOfEachCodePageBothWays) {
@@ -54,9 +70,23 @@ TEST(CodePage, ACharacterTheCodePageLacksIsAQuestionMark) {
         const char16_t* text;
         const char* bytes;
     } cases[] = {
-        {1250, u"åäŁ", "?\xE4\xA3"}, {1251, u"äЖ", "?\xC6"}, {1253, u"ñΩ", "?\xD9"},
-        {932, u"ä日", "?\x93\xFA"},  {874, u"Łx", "?x"},     {1257, u"Ω", "?"},
-        {1258, u"ễa", "?a"},         {1258, u"Ãõ", "??"},    {65001, u"ä", "\xC3\xA4"},
+        {1250, u"åäŁ", "?\xE4\xA3"},
+        {1251, u"äЖ", "?\xC6"},
+        {1253, u"ñΩ", "?\xD9"},
+        {932, u"ä日", "?\x93\xFA"},
+        {874, u"Łx", "?x"},
+        {1257, u"Ω", "?"},
+        {1258, u"ễa", "?a"},
+        {1258, u"Ãõ", "??"},
+        {65001, u"ä", "\xC3\xA4"},
+        // Nor a character that reads back as another: the bytes of "\" and "~" in 932 are no "¥"
+        // and no "‾", nor is its "—" the one Windows reads.
+        {932, u"¥‾\\~", "??\\~"},
+        {932, u"\u2014\u2015\u00A2", "?\x81\x5C?"},
+        {936, u"\uE766\uFE10", "\xA2\xAB?"},
+        {949, u"\uE0BC", "?"},
+        {950, u"\uF849", "?"},
+
     };
     for (const auto& c : cases)
         EXPECT_EQ(hexBytes(codepage::encode(c.text, c.codePage)), hexBytes(c.bytes)) << c.codePage;
@@ -68,14 +98,38 @@ TEST(CodePage, TheByteOfACharacterIsOnlyOneOfItsOwn) {
         char16_t c;
         int byte; // -1: none
     } cases[] = {
-        {1250, u'ä', 0xE4}, {1250, u'å', -1},      {1252, u'Š', 0x8A},  {1251, u'é', -1},
-        {1258, u'ễ', -1},   {1258, u'à', 0xE0},    {1257, u'Ø', 0xA8},  {932, u'ä', -1},
-        {932, u'ｱ', 0xB1},  {932, u'日', -1},      {65001, u'$', 0x24}, {65001, u'ä', -1},
-        {874, u'?', 0x3F},  {1252, u'\xDC01', -1},
+        {1250, u'ä', 0xE4},      {1250, u'å', -1},        {1252, u'Š', 0x8A},  {1251, u'é', -1},
+        {1258, u'ễ', -1},        {1258, u'à', 0xE0},      {1257, u'Ø', 0xA8},  {932, u'ä', -1},
+        {932, u'ｱ', 0xB1},       {932, u'日', -1},        {65001, u'$', 0x24}, {65001, u'ä', -1},
+        {874, u'?', 0x3F},       {1252, u'\xDC01', -1},   {932, u'¥', -1},     {932, u'‾', -1},
+        {1255, u'\u05BA', 0xCA}, {1253, u'\uF8F9', 0xAA},
     };
     for (const auto& c : cases) {
         const auto byte = codepage::byteOf(c.c, c.codePage);
         EXPECT_EQ(byte ? int(*byte) : -1, c.byte) << c.codePage << " U+" << std::hex << int(c.c);
+    }
+}
+
+// A character that two pairs stand for is read from both.
+TEST(CodePage, BothPairsOfACharacterAreReadAsIt) {
+    EXPECT_EQ(codepage::decode("\xA2\xA4\xF9\xF9", 950), u"══");
+    EXPECT_EQ(codepage::decode("\x81\xE0\x87\x90", 932), u"≒≒");
+    EXPECT_EQ(hexBytes(codepage::encode(u"≒", 932)), hexBytes("\x81\xE0"));
+}
+
+// Every character of the 16-bit range (the surrogates aside) is written, and every byte and every
+// pair of a lead byte and a trail byte is read, as Windows' own conversions under Wine give them.
+TEST(CodePage, EveryCharacterAndEveryByteOfEachCodePageAsWindowsGivesThem) {
+    ASSERT_EQ(std::size(codepagemaps::kOfWindows), std::size(codepagemaps::kCodePages));
+    for (const auto& fixture : codepagemaps::kOfWindows) {
+        const codepagemaps::Maps maps = codepagemaps::mapsOf(fixture.codePage);
+        for (std::size_t block = 0; block < 16; ++block) {
+            EXPECT_EQ(maps.written[block], fixture.maps.written[block])
+                << fixture.codePage << ": the characters U+" << std::hex << block << "000 to U+"
+                << block << "FFF written";
+            EXPECT_EQ(maps.read[block], fixture.maps.read[block])
+                << fixture.codePage << ": the bytes from " << std::hex << block << "0 read";
+        }
     }
 }
 
@@ -193,10 +247,12 @@ TEST(CodePage, ACodePageTheLibraryLacksReadsAsTheWesternOne) {
 }
 
 // A double-byte character cut by the end of the line comes back as it went: the write-back of a
-// line read so must not change it.
+// line read so must not change it. (Windows reads such bytes as its default character.)
 TEST(CodePage, ADoubleByteCharacterCutAtTheEndComesBackAsItWent) {
     for (unsigned codePage : {932u, 936u, 949u, 950u}) {
-        for (const std::string line : {"ab\x93", "\x81", "x\xFE"}) {
+        // A lead byte with a trail byte of no character (0x7F; 0xA2 0xE8 in 949, which the C
+        // library takes whole) keeps both too.
+        for (const std::string line : {"ab\x93", "\x81", "x\xFE", "a\x81\x7Fz", "a\xA2\xE8z"}) {
             EXPECT_EQ(codepage::encode(codepage::decode(line, codePage), codePage), line)
                 << codePage;
         }
