@@ -43,23 +43,26 @@ Budget& budget() {
     return *current;
 }
 
-// Once a start: why something was not read.
-void passOver(const QString& path, const QString& why) {
+// Why a file was not read; a bound in all is said once a start, for the first file past it.
+void passOver(const QString& path, const QString& why, const char* bound = nullptr) {
     Budget& b = budget();
-    const QString line = QStringLiteral("passed over %1: %2").arg(path, why);
-    if (b.said.contains(line))
+    const QString key = bound ? QLatin1String(bound) : path + why;
+    if (b.said.contains(key))
         return;
-    b.said.insert(line);
-    std::fprintf(stderr, "bgate: %s\n", QFile::encodeName(line).constData());
+    b.said.insert(key);
+    std::fprintf(stderr, "bgate: passed over %s%s: %s\n", QFile::encodeName(path).constData(),
+                 bound ? " and what follows" : "", QFile::encodeName(why).constData());
 }
 
 std::optional<QByteArray> readBounded(const QString& path) {
     Budget& b = budget();
     if (b.files <= 0 || b.bytes <= 0) {
-        passOver(path, QStringLiteral("the managers' files read at a start reach %1 files or "
-                                      "%2 bytes")
-                           .arg(kMaxManagerFilesInAll)
-                           .arg(kMaxManagerBytesInAll));
+        passOver(path,
+                 QStringLiteral("the managers' files read at a start reach %1 files or "
+                                "%2 bytes")
+                     .arg(kMaxManagerFilesInAll)
+                     .arg(kMaxManagerBytesInAll),
+                 "files");
         return std::nullopt;
     }
     FileRead read = readRegularFile(path, kMaxManagerFileBytes);
@@ -74,8 +77,10 @@ std::optional<QByteArray> readBounded(const QString& path) {
     }
     b.bytes -= read.bytes.size();
     if (b.bytes < 0) {
-        passOver(path, QStringLiteral("the managers' files read at a start pass %1 bytes")
-                           .arg(kMaxManagerBytesInAll));
+        passOver(path,
+                 QStringLiteral("the managers' files read at a start pass %1 bytes")
+                     .arg(kMaxManagerBytesInAll),
+                 "files");
         return std::nullopt;
     }
     return std::move(read.bytes);
@@ -151,6 +156,15 @@ std::optional<QJsonObject> readJsonObject(const QString& path) {
 }
 
 std::optional<YAML::Node> readYamlMap(const QString& path, bool namesGame) {
+    // Once no YAML may be parsed, none is read either.
+    if (budget().yamlBytes <= 0) {
+        if (QFileInfo::exists(path))
+            passOver(path,
+                     QStringLiteral("the YAML parsed at a start would pass %1 bytes")
+                         .arg(kMaxManagerYamlBytesInAll),
+                     "yaml");
+        return std::nullopt;
+    }
     const std::optional<QByteArray> bytes = readBounded(path);
     if (!bytes || (namesGame && !namesGameFile(*bytes)))
         return std::nullopt;
@@ -160,8 +174,10 @@ std::optional<YAML::Node> readYamlMap(const QString& path, bool namesGame) {
     }
     Budget& b = budget();
     if (bytes->size() > b.yamlBytes) {
-        passOver(path, QStringLiteral("the YAML parsed at a start would pass %1 bytes")
-                           .arg(kMaxManagerYamlBytesInAll));
+        passOver(path,
+                 QStringLiteral("the YAML parsed at a start would pass %1 bytes")
+                     .arg(kMaxManagerYamlBytesInAll),
+                 "yaml");
         return std::nullopt;
     }
     b.yamlBytes -= bytes->size();
@@ -183,8 +199,10 @@ bool takeEntries(qsizetype count, const QString& path) {
         return false;
     }
     if (count > b.entries) {
-        passOver(path, QStringLiteral("the managers' files read at a start reach %1 entries")
-                           .arg(kMaxManagerEntriesInAll));
+        passOver(path,
+                 QStringLiteral("the managers' files read at a start reach %1 entries")
+                     .arg(kMaxManagerEntriesInAll),
+                 "entries");
         b.entries = 0;
         return false;
     }
@@ -308,8 +326,10 @@ QString gameFileInFolder(const QString& folder) {
     if (known != b.listed.constEnd())
         return *known;
     if (b.lists <= 0) {
-        passOver(folder, QStringLiteral("the managers' files name more than %1 install folders")
-                             .arg(kMaxManagerFolderLists));
+        passOver(folder,
+                 QStringLiteral("the managers' files name more than %1 install folders")
+                     .arg(kMaxManagerFolderLists),
+                 "folders");
         return {};
     }
     --b.lists;

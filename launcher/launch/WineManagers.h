@@ -66,7 +66,7 @@ inline constexpr int kMaxManagerFileEntries = 512;             // entries of one
 inline constexpr int kMaxManagerEntriesInAll = 4096;           // entries of all files
 inline constexpr int kMaxManagerFilesInAll = 1000;             // files read
 inline constexpr qint64 kMaxManagerBytesInAll = 4LL << 20;     // bytes of all files read
-inline constexpr qint64 kMaxManagerYamlBytesInAll = 48 * 1024; // bytes of YAML parsed
+inline constexpr qint64 kMaxManagerYamlBytesInAll = 32 * 1024; // bytes of YAML parsed
 inline constexpr int kMaxManagerFolderLists = 16;              // install folders listed
 inline constexpr int kMaxManagerYamlAliases = 16;              // aliases in one YAML file
 #endif
