@@ -383,6 +383,11 @@ QString flatpakAppOf(const QString& path, const QString& home) {
 } // namespace
 
 void checkRunnable(ManagedGame& find, const QString& home) {
+    // A name no environment can hold, or a value with a zero in it, is no variable.
+    find.variables.removeIf([](const QPair<QString, QString>& v) {
+        return v.first.isEmpty() || v.first.contains(u'=') || v.first.contains(QChar(0)) ||
+               v.second.contains(QChar(0));
+    });
     if (!find.problem.isEmpty())
         return;
     struct stat owner {};
