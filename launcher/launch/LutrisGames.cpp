@@ -43,7 +43,8 @@ QString wineOf(const QString& version, const QString& customPath, const QString&
         const QString wine = expandHome(customPath, home);
         if (wine.startsWith(u'/'))
             return wine;
-        problem = QStringLiteral("its custom Wine path is not set");
+        problem = QStringLiteral("its custom Wine path is not set, or is relative (Lutris would "
+                                 "take it from whatever folder it runs in)");
         return {};
     }
     if (version.isEmpty() || version == QLatin1String("ge-proton")) {

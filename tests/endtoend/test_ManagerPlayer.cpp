@@ -340,9 +340,10 @@ TEST_F(ManagerPlayer, YesAndTheGameGoThroughTheManagersRunningWineserver) {
     EXPECT_TRUE(uses.contains((layout.prefix + QStringLiteral("|reg import ")).toUtf8()))
         << "Yes did not go through the manager's Wine: " << uses.toStdString();
     for (const QByteArray& use : uses.split('\n')) {
-        if (!use.isEmpty())
+        if (!use.isEmpty()) {
             EXPECT_TRUE(use.endsWith("|esync=1"))
                 << "not run with the server's Esync: " << use.toStdString();
+        }
     }
     EXPECT_EQ(readFile(layout.prefix + QStringLiteral("/system.reg")), systemBefore)
         << "the file is the running server's to write";
