@@ -1,6 +1,7 @@
 // The Wine managers' files are outside input: the same bytes as each manager's file (Heroic's
-// installed.json and game settings, a Lutris game file, a bottle.yml) in a tree beside a game
-// and a prefix, read as the launcher reads them. The seeds in fuzz/corpus/fuzz_wine_managers are
+// installed.json and game settings, a Lutris game file with its runner's and system's files, a
+// bottle.yml) in a tree beside a game and a prefix, read as the launcher reads them, with the
+// variables each manager sets for the game. The seeds in fuzz/corpus/fuzz_wine_managers are
 // such files as the managers write them, with @ROOT@ standing for the tree's folder.
 #include "launch/WineManagers.h"
 
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     put(root + QStringLiteral("/heroic/config.json"), bytes);
     put(root + QStringLiteral("/lutris/games/g.yml"), bytes);
     put(root + QStringLiteral("/lutris/runners/wine.yml"), bytes);
+    put(root + QStringLiteral("/lutris/system.yml"), bytes);
     put(root + QStringLiteral("/p/bottle.yml"), bytes);
     QDir().mkpath(root + QStringLiteral("/bottles/bottles"));
     QFile::link(root + QStringLiteral("/p"), root + QStringLiteral("/bottles/bottles/b"));
@@ -57,6 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const ManagedGame& find : finds) {
             // A find names the game file it found, whatever the file said.
             if (find.game.isEmpty() || !find.game.startsWith(root))
+                __builtin_trap();
+            // Its variables are ones an environment can hold, and nothing here is a Flatpak's.
+            for (const auto& [name, value] : find.variables) {
+                if (name.isEmpty() || name.contains(u'=') || name.contains(QChar(0)) ||
+                    value.contains(QChar(0)))
+                    __builtin_trap();
+            }
+            if (!find.sandbox.isEmpty())
                 __builtin_trap();
         }
     }

@@ -60,9 +60,8 @@ int main(int argc, char** argv) {
     const GameInstall install = gameInstall();
     if (!install.prefix.isEmpty()) {
         registry.emplace(install.prefix);
-        // While the game runs, its wineserver takes registry writes from the same Wine build.
-        if (!install.runner.isEmpty())
-            registry->setWineProgram(install.runner);
+        // While the game runs, its wineserver takes registry writes from Wine run as the game is.
+        registry->setWineRun(install.wine);
         services.registry = &*registry;
     }
 #endif

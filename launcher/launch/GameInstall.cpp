@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -22,8 +23,12 @@ void report(const std::vector<ManagedGame>& finds, const ManagedGame* taken) {
         const QString where =
             QStringLiteral("%1 (%2): %3").arg(find.manager, find.source, find.game);
         if (&find == taken)
-            say(QStringLiteral("the game as %1 installed it: %2, in the Wine prefix %3 with %4")
-                    .arg(find.manager, find.game, find.prefix, find.wine));
+            say(QStringLiteral("the game as %1 installed it: %2, in the Wine prefix %3 with %4%5")
+                    .arg(find.manager, find.game, find.prefix, find.wine,
+                         find.sandbox.isEmpty()
+                             ? QString()
+                             : QStringLiteral(", inside the sandbox of the Flatpak ") +
+                                   find.sandbox));
         else if (!find.usable())
             say(QStringLiteral("passed over %1: %2").arg(where, find.problem));
         else
@@ -37,11 +42,30 @@ QString canonicalFolder(const QString& path) {
 
 } // namespace
 
+// A Flatpak manager's find runs inside that app's sandbox, through flatpak; never on the host.
+void keepToSandboxes(std::vector<ManagedGame>& finds) {
+    const bool runnerSet = LauncherSettings::gameRunnerSet();
+    const bool haveFlatpak = !QStandardPaths::findExecutable(QStringLiteral("flatpak")).isEmpty();
+    for (ManagedGame& find : finds) {
+        if (find.sandbox.isEmpty() || !find.usable())
+            continue;
+        if (runnerSet)
+            find.problem = QStringLiteral("GameRunner is set, and would run what lies in the "
+                                          "Flatpak's folders outside its sandbox");
+        else if (!haveFlatpak)
+            find.problem = QStringLiteral("flatpak is not installed, and what lies in the "
+                                          "Flatpak's folders runs only inside its sandbox");
+    }
+}
+
 GameInstall gameInstallFrom(const ManagerPlaces& places) {
-    GameInstall install{LauncherSettings::winePrefix(), LauncherSettings::gameRunner(), {}, {}};
+    GameInstall install{LauncherSettings::winePrefix(), LauncherSettings::gameRunner(), {}, {}, {}};
+    install.wine.program = install.runner;
+    install.wine.prefix = install.prefix;
     if (LauncherSettings::gameDirectorySet() || LauncherSettings::winePrefixSet())
         return install;
-    const std::vector<ManagedGame> finds = findManagedGames(places);
+    std::vector<ManagedGame> finds = findManagedGames(places);
+    keepToSandboxes(finds);
     const QString launcherFolder = canonicalFolder(QCoreApplication::applicationDirPath());
     const bool beside = !gameFileIn(launcherFolder).isEmpty();
     const ManagedGame* taken = nullptr;
@@ -61,6 +85,11 @@ GameInstall gameInstallFrom(const ManagerPlaces& places) {
         install.runner = taken->wine;
     install.game = taken->game;
     install.manager = taken->manager;
+    install.wine.program = install.runner;
+    install.wine.prefix = install.prefix;
+    // The manager's settings for the game hold whichever Wine program runs it.
+    install.wine.variables = taken->variables;
+    install.wine.sandbox = taken->sandbox;
     return install;
 }
 

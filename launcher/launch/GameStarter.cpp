@@ -5,12 +5,15 @@
 
 #ifndef Q_OS_WIN
 #include "launch/GameInstall.h"
-#include "registry/wine/WineServer.h"
+#include "registry/wine/WineRun.h"
 #endif
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <cstdio>
 
 #include <memory>
 #include <string>
@@ -56,37 +59,44 @@ bool ProcessGameStarter::start(const QString& program, const QString& argumentTe
         process.setWorkingDirectory(QFileInfo(program).absolutePath());
         return process.startDetached();
     }
-#else
-    const GameInstall install = gameInstall();
-    const QString prefix = install.prefix;
-    // Wine refuses such a prefix and the game would never come up: that is a failed start.
-    if (prefix.isEmpty())
+    // A runner starts even when the game is missing and cannot tell us so.
+    if (!QFileInfo(program).isFile())
         return false;
-    const QString runner = install.runner;
-#endif
-    if (runner.isEmpty()) {
-        process.setProgram(program);
-        process.setArguments(argumentPieces(argumentText));
-    } else {
-        // A runner starts even when the game is missing and cannot tell us so; the missing
-        // file is the start failure the player must see.
-        if (!QFileInfo(program).isFile())
-            return false;
-        process.setProgram(runner);
-        process.setArguments(QStringList{program} + argumentPieces(argumentText));
-    }
-#ifndef Q_OS_WIN
-    // The game runs in the prefix whose registry the launcher fixed and where it found the game,
-    // not in whatever prefix the launcher's own environment names.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("WINEPREFIX"), prefix);
-    // Debian's Wine finds a running server of the prefix below the TMPDIR it was started with;
-    // under another, the game would start a second server beside it.
-    if (const reg::WineServerFind server = reg::findWineServer(prefix);
-        server.reach == reg::WineServerFind::Reach::Reachable)
-        environment.insert(QStringLiteral("TMPDIR"), server.tmpDir);
-    process.setProcessEnvironment(environment);
-#endif
+    process.setProgram(runner);
+    process.setArguments(QStringList{program} + argumentPieces(argumentText));
     process.setWorkingDirectory(QFileInfo(program).absolutePath());
     return process.startDetached();
+#else
+    const GameInstall install = gameInstall();
+    // Wine refuses such a prefix and the game would never come up: that is a failed start.
+    if (install.prefix.isEmpty())
+        return false;
+    // A runner starts even when the game is missing and cannot tell us so; the missing file is
+    // the start failure the player must see.
+    if (!install.wine.program.isEmpty() && !QFileInfo(program).isFile())
+        return false;
+    // The game joins the prefix's running server, found below the TMPDIR it was started with;
+    // one that it cannot reach would get a second server beside it in the same prefix, and two
+    // servers of one prefix each save their own registry over its files.
+    const reg::WineServerFind server = install.wine.server();
+    if (server.reach == reg::WineServerFind::Reach::Unreachable) {
+        std::fprintf(stderr,
+                     "bgate: the game is not started: a wineserver runs for %s (process %lld in "
+                     "%s) that the game could not join from here (another namespace, such as a "
+                     "Flatpak sandbox, or more than one server)\n",
+                     QFile::encodeName(install.prefix).constData(),
+                     static_cast<long long>(server.pid), QFile::encodeName(server.dir).constData());
+        return false;
+    }
+    // Run as the manager runs it, in the prefix whose registry the launcher fixed and where it
+    // found the game, not in whatever prefix the launcher's own environment names.
+    const reg::WineRun::Start start = install.wine.start(
+        QStringList{program} + argumentPieces(argumentText), QFileInfo(program).absolutePath(),
+        server.reach == reg::WineServerFind::Reach::Reachable ? server.tmpDir : QString());
+    process.setProgram(start.program);
+    process.setArguments(start.arguments);
+    process.setProcessEnvironment(start.environment);
+    process.setWorkingDirectory(start.folder);
+    return process.startDetached();
+#endif
 }

@@ -1,5 +1,7 @@
 #include "launch/WineManagers.h"
 
+#include "launch/ManagerFiles.h"
+
 #include <QDir>
 
 ManagerPlaces ManagerPlaces::ofUser() {
@@ -16,6 +18,8 @@ ManagerPlaces ManagerPlaces::ofUser() {
 }
 
 std::vector<ManagedGame> findManagedGames(const ManagerPlaces& places) {
+    // One start's bounds hold for all the managers together.
+    const managers::ReadScope scope;
     std::vector<ManagedGame> all;
     const auto add = [&all](std::vector<ManagedGame> finds) {
         for (ManagedGame& find : finds)
@@ -23,24 +27,29 @@ std::vector<ManagedGame> findManagedGames(const ManagerPlaces& places) {
     };
     // Flatpak apps keep their XDG folders in ~/.var/app/<id>/.
     const QString flatpak = places.home + QStringLiteral("/.var/app/");
-    const QString heroic = flatpak + QStringLiteral("com.heroicgameslauncher.hgl");
+    const QString heroicId = QStringLiteral("com.heroicgameslauncher.hgl");
+    const QString heroic = flatpak + heroicId;
     add(heroicGames(places.configHome + QStringLiteral("/heroic"), places.home,
                     QStringLiteral("Heroic")));
     add(heroicGames(heroic + QStringLiteral("/config/heroic"), places.home,
-                    QStringLiteral("Heroic (Flatpak)")));
+                    QStringLiteral("Heroic (Flatpak)"), heroicId));
 
     // Lutris keeps its games in its data folder, older versions in its config folder.
-    const QString lutris = flatpak + QStringLiteral("net.lutris.Lutris");
+    const QString lutrisId = QStringLiteral("net.lutris.Lutris");
+    const QString lutris = flatpak + lutrisId;
     add(lutrisGames({places.dataHome + QStringLiteral("/lutris"),
                      places.configHome + QStringLiteral("/lutris")},
                     places.dataHome + QStringLiteral("/lutris"), places.home,
                     QStringLiteral("Lutris")));
     add(lutrisGames(
         {lutris + QStringLiteral("/data/lutris"), lutris + QStringLiteral("/config/lutris")},
-        lutris + QStringLiteral("/data/lutris"), places.home, QStringLiteral("Lutris (Flatpak)")));
+        lutris + QStringLiteral("/data/lutris"), places.home, QStringLiteral("Lutris (Flatpak)"),
+        lutrisId));
 
-    add(bottlesGames(places.dataHome + QStringLiteral("/bottles"), QStringLiteral("Bottles")));
-    add(bottlesGames(flatpak + QStringLiteral("com.usebottles.bottles/data/bottles"),
-                     QStringLiteral("Bottles (Flatpak)")));
+    const QString bottlesId = QStringLiteral("com.usebottles.bottles");
+    add(bottlesGames(places.dataHome + QStringLiteral("/bottles"), QStringLiteral("Bottles"), {},
+                     places.home));
+    add(bottlesGames(flatpak + bottlesId + QStringLiteral("/data/bottles"),
+                     QStringLiteral("Bottles (Flatpak)"), bottlesId, places.home));
     return all;
 }

@@ -103,11 +103,13 @@ protected:
             QFile::copy(QStringLiteral(FAKE_GAME32), folder + QStringLiteral("/Jazz2.exe")));
         ASSERT_TRUE(writeFile(folder + QStringLiteral("/race1.j2l"), "level"));
     }
-    // A Wine program that notes each use (its prefix and arguments) and runs the system's.
+    // A Wine program that notes each use (its prefix, arguments and Esync choice) and runs the
+    // system's.
     QString wrapper(const QString& path) {
-        EXPECT_TRUE(
-            writeExecutable(path, "#!/bin/sh\nprintf '%s|%s\\n' \"$WINEPREFIX\" \"$*\" >> '" +
-                                      QFile::encodeName(uses()) + "'\nexec wine \"$@\"\n"));
+        EXPECT_TRUE(writeExecutable(
+            path,
+            "#!/bin/sh\nprintf '%s|%s|esync=%s\\n' \"$WINEPREFIX\" \"$*\" \"$WINEESYNC\" >> '" +
+                QFile::encodeName(uses()) + "'\nexec wine \"$@\"\n"));
         return path;
     }
     QString uses() const { return work.filePath(QStringLiteral("wine-uses.txt")); }
@@ -204,15 +206,14 @@ public:
                                 l.wine, QStringLiteral("wine")));
         return l;
     }
-    // A Proton build of the Flatpak: its own wine, in the pfx folder of the prefix Heroic names.
+    // A Proton build: its own wine, in the pfx folder of the prefix Heroic names.
     Layout heroicProton() {
         Layout l;
         l.gameDir = home + QStringLiteral("/Games/Heroic/Jazz Jackrabbit 2");
         putGame(l.gameDir);
         const QString compat = home + QStringLiteral("/Games/Heroic/Prefixes/default/JJ2");
         l.prefix = copyPrefix(compat + QStringLiteral("/pfx"));
-        const QString config =
-            home + QStringLiteral("/.var/app/com.heroicgameslauncher.hgl/config/heroic");
+        const QString config = home + QStringLiteral("/.config/heroic");
         const QString proton = config + QStringLiteral("/tools/proton/GE-Proton-Test");
         l.wine = wrapper(proton + QStringLiteral("/files/bin/wine"));
         EXPECT_TRUE(writeExecutable(proton + QStringLiteral("/proton"), "#!/bin/false\n"));
@@ -309,14 +310,16 @@ TEST_P(ManagerPlayerCases, AStoreWithTheSettingsSetWins) {
 INSTANTIATE_TEST_SUITE_P(
     Managers, ManagerPlayerCases,
     ::testing::Values(ManagerCase{"Heroic", "Heroic", &ManagerPlayer::heroic},
-                      ManagerCase{"HeroicProton", "Heroic (Flatpak)", &ManagerPlayer::heroicProton},
+                      ManagerCase{"HeroicProton", "Heroic", &ManagerPlayer::heroicProton},
                       ManagerCase{"Lutris", "Lutris", &ManagerPlayer::lutris},
                       ManagerCase{"Bottles", "Bottles", &ManagerPlayer::bottles}),
     [](const ::testing::TestParamInfo<ManagerCase>& info) { return info.param.name; });
 
-// The manager's game still runs, its wineserver started under the manager's own TMPDIR, which
-// Debian's Wine puts the server's folder below: Yes goes into that server through the manager's
-// Wine, and the game started next joins that server and reads the new entries from it.
+// The manager's game still runs, its wineserver started with Esync (Lutris's default) under the
+// manager's own TMPDIR, which Debian's Wine puts the server's folder below: Yes goes into that
+// server through the manager's Wine with the same Esync choice, which a staging build's client
+// must share with its server, and the game started next joins that server and reads the new
+// entries from it.
 TEST_F(ManagerPlayer, YesAndTheGameGoThroughTheManagersRunningWineserver) {
     const Layout layout = lutris();
     ASSERT_FALSE(HasFatalFailure());
@@ -326,6 +329,7 @@ TEST_F(ManagerPlayer, YesAndTheGameGoThroughTheManagersRunningWineserver) {
     QProcess server;
     QProcessEnvironment env = wineEnvironment(layout.prefix);
     env.insert(QStringLiteral("TMPDIR"), managerTmp);
+    env.insert(QStringLiteral("WINEESYNC"), QStringLiteral("1"));
     server.setProcessEnvironment(env);
     server.start(QStringLiteral("wineserver"), {QStringLiteral("-p")});
     ASSERT_TRUE(server.waitForFinished(30000));
@@ -335,6 +339,12 @@ TEST_F(ManagerPlayer, YesAndTheGameGoThroughTheManagersRunningWineserver) {
     const QByteArray uses = readFile(this->uses());
     EXPECT_TRUE(uses.contains((layout.prefix + QStringLiteral("|reg import ")).toUtf8()))
         << "Yes did not go through the manager's Wine: " << uses.toStdString();
+    for (const QByteArray& use : uses.split('\n')) {
+        if (!use.isEmpty()) {
+            EXPECT_TRUE(use.endsWith("|esync=1"))
+                << "not run with the server's Esync: " << use.toStdString();
+        }
+    }
     EXPECT_EQ(readFile(layout.prefix + QStringLiteral("/system.reg")), systemBefore)
         << "the file is the running server's to write";
     EXPECT_EQ(serversOf(layout.prefix), 1) << "a second wineserver was started for the prefix";

@@ -69,7 +69,17 @@ bool hasLineBreak(const QString& text) {
 
 } // namespace
 
-WineRegistry::WineRegistry(QString prefix) : m_prefix(std::move(prefix)) {}
+WineRegistry::WineRegistry(QString prefix) : m_prefix(std::move(prefix)) {
+    m_run.prefix = m_prefix;
+}
+
+void WineRegistry::setWineRun(const WineRun& run) {
+    m_run = run;
+    m_run.prefix = m_prefix;
+    // The tools need a Wine program even where the game is started without one.
+    if (m_run.program.isEmpty())
+        m_run.program = QStringLiteral("wine");
+}
 
 WineRegistry::~WineRegistry() {
     finishBackground();
@@ -101,7 +111,7 @@ WineRegistry::Server WineRegistry::server(bool fresh) {
     // and the decision where a write goes takes a fresh one.
     if (!fresh && m_serverLooked.isValid() && !m_serverLooked.hasExpired(kServerLookMs))
         return m_server;
-    const WineServerFind found = findWineServer(m_prefix);
+    const WineServerFind found = m_run.server();
     m_serverLooked.start();
     m_serverTmpDir = found.tmpDir;
     switch (found.reach) {
@@ -203,7 +213,8 @@ bool WineRegistry::snapshot(Root root, const QString& path, WineRegFile& file) {
             return false;
         const QString out = dir.filePath(QStringLiteral("export.reg"));
         const bool exported = runReg({QStringLiteral("export"), rootName + u'\\' + top, out,
-                                      QStringLiteral("/y"), QStringLiteral("/reg:32")});
+                                      QStringLiteral("/y"), QStringLiteral("/reg:32")},
+                                     dir.path());
         // Out of time: the registry counts as one that cannot be read.
         if (m_toolsStopped)
             return false;
@@ -389,7 +400,8 @@ bool WineRegistry::importToServer(const std::vector<Write>& writes) {
     finishBackground();
     Tool tool;
     tool.files = std::move(files);
-    if (!startReg({QStringLiteral("import"), file, QStringLiteral("/reg:32")}, tool))
+    if (!startReg({QStringLiteral("import"), file, QStringLiteral("/reg:32")}, tool,
+                  tool.files->path()))
         return false;
     // Start-up need not wait for it: it ends in the background, within what is left of the
     // time limit. Any later tool, and the end of this registry, wait for it first.
@@ -416,13 +428,13 @@ void WineRegistry::finishBackground() {
     m_background.reset();
 }
 
-bool WineRegistry::runReg(const QStringList& args) {
+bool WineRegistry::runReg(const QStringList& args, const QString& files) {
     finishBackground();
     Tool tool;
-    return startReg(args, tool) && finishReg(tool);
+    return startReg(args, tool, files) && finishReg(tool);
 }
 
-bool WineRegistry::startReg(const QStringList& args, Tool& tool) {
+bool WineRegistry::startReg(const QStringList& args, Tool& tool, const QString& files) {
     if (m_toolsStopped || kToolTimeLimitMs - m_toolMs <= 0) {
         m_toolsStopped = true;
         return false;
@@ -431,14 +443,14 @@ bool WineRegistry::startReg(const QStringList& args, Tool& tool) {
     // makes the 64-bit reg tool work in the game's 32-bit view.
     tool.process = std::make_unique<QProcess>();
     QProcess& reg = *tool.process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WINEPREFIX"), m_prefix);
-    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-    // Debian's Wine looks for the server's folder below TMPDIR: the one the server was started
-    // with, or the tool would start a second server for the prefix.
-    if (!m_serverTmpDir.isEmpty())
-        env.insert(QStringLiteral("TMPDIR"), m_serverTmpDir);
-    reg.setProcessEnvironment(env);
+    // Run as the game runs: the manager's variables (its Esync/Fsync choice above all, which a
+    // staging build's tool must share with a running server or it exits at once), in its
+    // sandbox if it has one. Debian's Wine looks for the server's folder below TMPDIR: the one
+    // the server was started with, or the tool would start a second server for the prefix.
+    const WineRun::Start start =
+        m_run.start(QStringList{QStringLiteral("reg")} + args, {}, m_serverTmpDir,
+                    {{QStringLiteral("WINEDEBUG"), QStringLiteral("-all")}}, {files});
+    reg.setProcessEnvironment(start.environment);
     reg.setStandardInputFile(QProcess::nullDevice());
     reg.setStandardOutputFile(QProcess::nullDevice());
     reg.setStandardErrorFile(QProcess::nullDevice());
@@ -448,7 +460,7 @@ bool WineRegistry::startReg(const QStringList& args, Tool& tool) {
     // What the tool costs of the limit is the time it ran, also when it is waited for later.
     QObject::connect(&reg, &QProcess::finished, &reg,
                      [&reg, clock = tool.clock] { reg.setProperty(kRanMs, clock.elapsed()); });
-    reg.start(m_wine, QStringList{QStringLiteral("reg")} + args);
+    reg.start(start.program, start.arguments);
     return true;
 }
 

@@ -9,6 +9,7 @@
 // limit.
 #include "registry/Registry.h"
 #include "registry/wine/WineRegFile.h"
+#include "registry/wine/WineRun.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -49,7 +50,9 @@ public:
 
     const QString& prefix() const { return m_prefix; }
     // The program that runs Wine's reg tool while a wineserver runs ("wine" from PATH).
-    void setWineProgram(const QString& program) { m_wine = program; }
+    void setWineProgram(const QString& program) { m_run.program = program; }
+    // How Wine runs for the prefix, as it runs the game: the tools are started through it.
+    void setWineRun(const WineRun& run);
     // Tests decide whether a wineserver counts as running.
     void setServerCheck(std::function<bool(const QString&)> check) {
         m_serverCheck = std::move(check);
@@ -103,9 +106,10 @@ private:
         std::unique_ptr<QTemporaryDir> files;
     };
     // Runs the tool to its end within what is left of the time limit; true when it ended well.
-    bool runReg(const QStringList& args);
+    // `files`: the folder of the files it reads or writes.
+    bool runReg(const QStringList& args, const QString& files);
     // Starts the tool in a process group of its own; false when the time limit is spent.
-    bool startReg(const QStringList& args, Tool& tool);
+    bool startReg(const QStringList& args, Tool& tool, const QString& files);
     // Waits for it within the time limit; past it, ends its whole group and stops all tools.
     bool finishReg(Tool& tool);
     void finishBackground();
@@ -130,7 +134,7 @@ private:
     static constexpr int kServerLookMs = 1000;
 
     QString m_prefix;
-    QString m_wine = QStringLiteral("wine");
+    WineRun m_run;
     std::function<bool(const QString&)> m_serverCheck;
     QString m_serverTmpDir; // the TMPDIR of the running server, for the tools
     Server m_server = Server::None;
