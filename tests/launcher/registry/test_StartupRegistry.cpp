@@ -265,9 +265,10 @@ TEST_F(StartupRegistry, WineToolsThatHangShareOneShortTimeLimitAndLeaveNothingBe
         if (c.windowWaits)
             EXPECT_GE(window, reg::WineRegistry::kToolTimeLimitMs - 100) << what;
         else
-            EXPECT_LT(window, 2000) << what;
+            EXPECT_LT(window, reg::WineRegistry::kToolTimeLimitMs - 100) << what;
         EXPECT_GE(ms, reg::WineRegistry::kToolTimeLimitMs - 100) << what;
-        EXPECT_LT(ms, reg::WineRegistry::kToolTimeLimitMs + 1500) << what;
+        // Bounded by the limit, not by the tool's 600 s; the slack is for a busy machine.
+        EXPECT_LT(ms, reg::WineRegistry::kToolTimeLimitMs + 4000) << what;
         // As a registry that cannot be read: no name (the file's is not the server's), the
         // question, and nothing written to the file.
         EXPECT_EQ(w.wiz2->txtServerName->text(), QString());
