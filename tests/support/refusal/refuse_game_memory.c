@@ -1,8 +1,8 @@
 /* Preloaded into the chat tool alone, it refuses the tool what Yama's ptrace_scope 1 refuses a
  * program on Ubuntu: opening another process's /proc/PID/mem, process_vm_readv and
  * process_vm_writev on it, and ptrace attaching to it. What it refuses besides can be set while
- * it runs (bgate_refuse_also), and it takes itself out of the environment at once, so that the
- * tool's children (the game, Wine, the helper) run unrefused. */
+ * it runs (bgate_refuse_also, bgate_refuse_allow_vm), and it takes itself out of the environment at
+ * once, so that the tool's children (the game, Wine, the helper) run unrefused. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -19,9 +19,16 @@
 
 /* A file name that is refused besides mem, such as "environ". */
 static char also[64];
+/* Whether process_vm_readv and process_vm_writev are let through, as where only /proc/PID/mem is
+ * closed to the tool. */
+static int vm_allowed;
 
 __attribute__((visibility("default"))) void bgate_refuse_also(const char* name) {
     snprintf(also, sizeof also, "%s", name ? name : "");
+}
+
+__attribute__((visibility("default"))) void bgate_refuse_allow_vm(int allowed) {
+    vm_allowed = allowed;
 }
 
 __attribute__((constructor)) static void leave_the_environment(void) {
@@ -124,7 +131,7 @@ int openat64(int dir, const char* path, int flags, ...) {
 ssize_t process_vm_readv(pid_t pid, const struct iovec* local, unsigned long local_count,
                          const struct iovec* remote, unsigned long remote_count,
                          unsigned long flags) {
-    if (pid != getpid()) {
+    if (pid != getpid() && !vm_allowed) {
         errno = EPERM;
         return -1;
     }
@@ -134,7 +141,7 @@ ssize_t process_vm_readv(pid_t pid, const struct iovec* local, unsigned long loc
 ssize_t process_vm_writev(pid_t pid, const struct iovec* local, unsigned long local_count,
                           const struct iovec* remote, unsigned long remote_count,
                           unsigned long flags) {
-    if (pid != getpid()) {
+    if (pid != getpid() && !vm_allowed) {
         errno = EPERM;
         return -1;
     }
