@@ -72,22 +72,17 @@ bool commIsTheGame(int commFd) {
     return isGameName(comm);
 }
 
-// Whether the memory kept open on the game still answers. It reads nothing once the process
-// image it was opened on has ended or has made itself another program, so a byte read through
-// it comes from the same live game.
-// The chat line as the look at the game's memory found it, an instant before the tick reads it.
-struct LineAhead {
-    std::array<char, ChatLineLength> bytes{};
-    std::size_t size = 0;
-};
-
-// Whether the kept memory still answers, reading the chat line on the way: the tick's own read
-// of it then takes these bytes rather than asking the game's memory a second time.
-bool memoryAnswers(int memFd, LineAhead& ahead) {
-    const ssize_t got =
-        ::pread(memFd, ahead.bytes.data(), ahead.bytes.size(), static_cast<off_t>(ChatLineAddress));
-    ahead.size = got > 0 ? static_cast<std::size_t>(got) : 0;
-    return got > 0;
+// Whether the memory kept open on the game still answers, reading the chat line on the way: it
+// reads nothing once the process image it was opened on has ended or has made itself another
+// program, so the bytes come from the same live game, and the tick takes them from the opening.
+bool memoryAnswers(int memFd, std::optional<std::string>& line) {
+    char bytes[ChatLineLength];
+    const ssize_t got = ::pread(memFd, bytes, sizeof bytes, static_cast<off_t>(ChatLineAddress));
+    if (got <= 0) {
+        return false;
+    }
+    line.emplace(bytes, static_cast<std::size_t>(got));
+    return true;
 }
 
 void closeFd(int& fd) {
@@ -130,20 +125,9 @@ unsigned codePageOf(int dirFd) {
 // The game's memory through the descriptor that the access keeps open while it is the game.
 class ProcMemProcess : public GameProcess {
 public:
-    ProcMemProcess(int fd, unsigned codePage, const LineAhead& ahead)
-        : m_fd(fd), m_codePage(codePage), m_ahead(ahead) {}
-    ProcMemProcess(const ProcMemProcess&) = delete;
-    ProcMemProcess& operator=(const ProcMemProcess&) = delete;
+    ProcMemProcess(int fd, unsigned codePage) : m_fd(fd), m_codePage(codePage) {}
 
     bool read(std::uintptr_t address, void* buffer, std::size_t size) override {
-        // Only the first read of the line: any later one, such as the look again just before a
-        // write, asks the game.
-        if (address == ChatLineAddress && size <= m_ahead.size) {
-            std::memcpy(buffer, m_ahead.bytes.data(), size);
-            m_ahead.size = 0;
-            return true;
-        }
-        m_ahead.size = 0;
         return ::pread(m_fd, buffer, size, static_cast<off_t>(address)) ==
                static_cast<ssize_t>(size);
     }
@@ -156,7 +140,6 @@ public:
 private:
     int m_fd;
     unsigned m_codePage;
-    LineAhead m_ahead;
 };
 
 // The game's memory through process_vm_readv and process_vm_writev, where the kernel refuses
@@ -325,20 +308,24 @@ GameOpening LinuxGameAccess::open() {
         // The memory is opened once per game, not on every tick: an open and a close cost a
         // tick more than all the rest of it. While it answers, the end and the name of the game
         // need no look, which would cost a tick as much again.
-        LineAhead ahead;
-        const bool answers = candidate->memFd >= 0 && memoryAnswers(candidate->memFd, ahead);
+        std::optional<std::string> seen;
+        const bool answers = candidate->memFd >= 0 && memoryAnswers(candidate->memFd, seen);
         int error = 0;
-        if (!answers && candidate->memFd >= 0 && candidate->memAnswered) {
-            // Memory that answered and stopped while the game lives is that of the program the
-            // process was before it started itself anew (exec): the new one's is opened, once.
+        if (!answers && candidate->memFd >= 0 && !candidate->reopened) {
+            // After the process started itself anew (exec), the new program's memory is another
+            // one: opened again, once, and the code page of its environment judged again.
             closeFd(candidate->memFd);
-            candidate->memAnswered = false;
+            candidate->reopened = true;
             candidate->codePage = codePageOf(candidate->dirFd);
         }
+        bool answersNow = answers;
+        // Tried again on every tick while no other way reaches the game: the kernel may let the
+        // tool in later. Not while another way does, which would cost each tick an open.
         if (candidate->memFd < 0 && candidate->way != Way::ProcessVm &&
-            candidate->way != Way::Helper) {
+            !(candidate->way == Way::Helper && candidate->helper)) {
             candidate->memFd = ::openat(candidate->dirFd, "mem", O_RDWR | O_CLOEXEC);
             error = errno;
+            answersNow = candidate->memFd >= 0 && memoryAnswers(candidate->memFd, seen);
         }
         // Checked after the open: a handle opened on a reused pid fails this check. A game
         // that is ending has given up its memory before /proc shows it gone (the open then
@@ -348,7 +335,7 @@ GameOpening LinuxGameAccess::open() {
             forget(*candidate);
             continue;
         }
-        candidate->memAnswered = candidate->memAnswered || answers;
+        candidate->reopened = candidate->reopened && !answersNow;
         m_last.swap(candidate);
         Found& game = *m_last;
         if (game.memFd >= 0) {
@@ -358,7 +345,8 @@ GameOpening LinuxGameAccess::open() {
                      std::to_string(game.pid) + "/mem");
             }
             opening.status = GameOpening::Status::Opened;
-            opening.process = std::make_unique<ProcMemProcess>(game.memFd, game.codePage, ahead);
+            opening.process = std::make_unique<ProcMemProcess>(game.memFd, game.codePage);
+            opening.chatLine = std::move(seen);
             return opening;
         }
         if (game.way == Way::None && !isRefusal(error)) {

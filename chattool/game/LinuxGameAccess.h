@@ -53,9 +53,10 @@ private:
         // Wine gives the game its code page from the locale of its environment.
         unsigned codePage = 0;
         Way way = Way::None;
-        // Whether the kept memory has answered: one that stops while the game lives belongs to
-        // the program the process was before it started itself anew.
-        bool memAnswered = false;
+        // Whether the memory was opened again since it last answered: memory that stops
+        // answering while the game lives may be that of the program the process was before it
+        // started itself anew, and is opened again once, not on every tick.
+        bool reopened = false;
         std::string refusal; // why the kernel refused the memory, for standard error
         std::unique_ptr<WineHelper> helper;
         std::string helperFailure; // why the helper could not be had, once it could not
