@@ -65,32 +65,33 @@ bool writeAllBefore(int fd, const unsigned char* bytes, std::size_t size,
     return ok;
 }
 
-enum class Got { All, Ended, Late, Error };
+struct Got {
+    enum Status { Some, Ended, Late, Error } status;
+    std::size_t count;
+};
 
-Got readAllBefore(int fd, unsigned char* bytes, std::size_t size, Clock::time_point deadline) {
-    while (size > 0) {
+// What the helper has sent, once something has come, waiting no later than the deadline.
+Got readSomeBefore(int fd, unsigned char* bytes, std::size_t size, Clock::time_point deadline) {
+    while (true) {
         const ssize_t got = ::read(fd, bytes, size);
         if (got > 0) {
-            bytes += got;
-            size -= static_cast<std::size_t>(got);
-            continue;
+            return {Got::Some, static_cast<std::size_t>(got)};
         }
         if (got == 0) {
-            return Got::Ended;
+            return {Got::Ended, 0};
         }
         if (errno == EINTR) {
             continue;
         }
         if (errno != EAGAIN) {
-            return Got::Error;
+            return {Got::Error, 0};
         }
         pollfd ready{fd, POLLIN, 0};
         const int left = millisecondsLeft(deadline);
         if (left == 0 || ::poll(&ready, 1, left) == 0) {
-            return Got::Late;
+            return {Got::Late, 0};
         }
     }
-    return Got::All;
 }
 
 } // namespace
@@ -223,6 +224,14 @@ bool WineHelper::exchange(std::uint8_t op, std::uintptr_t address, const void* o
     if (state() != State::Ready || size > kMaxTransfer || address > UINT32_MAX) {
         return false;
     }
+    // An answer that came late is taken first, and its bytes dropped; until it comes nothing
+    // more is asked, and a helper that leaves it unanswered too long is given up.
+    if (m_outstanding && !collect(Clock::now(), nullptr)) {
+        if (m_state == State::Ready && Clock::now() > m_lateDeadline) {
+            fail("it left a request unanswered for " + std::to_string(kLateBound.count()) + " ms");
+        }
+        return false;
+    }
     const auto deadline = Clock::now() + kRequestBound;
     const std::uint32_t sequence = ++m_sequence;
     std::vector<unsigned char> request(kRequestSize + (op == kWrite ? size : 0));
@@ -237,35 +246,55 @@ bool WineHelper::exchange(std::uint8_t op, std::uintptr_t address, const void* o
         fail("it took no request");
         return false;
     }
-    unsigned char reply[kReplySize];
-    Got got = readAllBefore(m_from, reply, kReplySize, deadline);
-    if (got == Got::All) {
-        const std::uint32_t count = getU32(&reply[8]);
-        const bool ok = reply[5] == 1;
-        if (getU32(&reply[0]) != sequence || reply[4] != op || reply[5] > 1 ||
-            (ok && count != size) || (!ok && count != 0)) {
-            fail("it answered what was not asked");
+    m_outstanding = Outstanding{sequence, op, static_cast<std::uint32_t>(size)};
+    if (collect(deadline, in)) {
+        return m_answeredOk;
+    }
+    // Not within the bound: this request fails, and the answer is waited for no longer now.
+    m_lateDeadline = Clock::now() + kLateBound;
+    return false;
+}
+
+bool WineHelper::collect(Clock::time_point deadline, void* in) {
+    const Outstanding asked = *m_outstanding;
+    while (true) {
+        if (m_in.size() >= kReplySize) {
+            const std::uint32_t count = getU32(&m_in[8]);
+            const bool ok = m_in[5] == 1;
+            if (getU32(&m_in[0]) != asked.sequence || m_in[4] != asked.op || m_in[5] > 1 ||
+                (ok && count != asked.size) || (!ok && count != 0)) {
+                fail("it answered what was not asked");
+                return false;
+            }
+            const std::size_t length = kReplySize + (ok && asked.op == kRead ? count : 0);
+            if (m_in.size() >= length) {
+                if (m_in.size() > length) {
+                    fail("it answered what was not asked");
+                    return false;
+                }
+                if (in && length > kReplySize) {
+                    std::memcpy(in, &m_in[kReplySize], count);
+                }
+                m_answeredOk = ok;
+                m_in.clear();
+                m_outstanding.reset();
+                return true;
+            }
+        }
+        unsigned char buffer[kReplySize + kMaxTransfer];
+        const Got got = readSomeBefore(m_from, buffer, sizeof buffer, deadline);
+        if (got.count > 0) {
+            m_in.insert(m_in.end(), buffer, buffer + got.count);
+            continue;
+        }
+        if (got.status == Got::Late) {
             return false;
         }
-        if (!ok) {
-            return false; // the game's memory did not give it: as a failed read or write
-        }
-        if (op == kWrite || size == 0) {
-            return true;
-        }
-        std::vector<unsigned char> bytes(size);
-        got = readAllBefore(m_from, bytes.data(), size, deadline);
-        if (got == Got::All) {
-            std::memcpy(in, bytes.data(), size);
-            return true;
-        }
+        fail(got.status == Got::Ended
+                 ? "it ended"
+                 : std::string("its answer could not be read: ") + std::strerror(errno));
+        return false;
     }
-    fail(got == Got::Late
-             ? "it did not answer within " + std::to_string(kRequestBound.count()) + " ms"
-         : got == Got::Ended
-             ? "it ended"
-             : std::string("its answer could not be read: ") + std::strerror(errno));
-    return false;
 }
 
 void WineHelper::fail(std::string why) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -20,6 +21,9 @@ public:
     // game: a Wine program's start takes a while, and the tool's ticks go on meanwhile.
     static constexpr std::chrono::milliseconds kRequestBound{200};
     static constexpr std::chrono::milliseconds kStartBound{20000};
+    // A request's answer that comes later than its bound is dropped when it comes; a helper that
+    // leaves one unanswered this long is given up. Meanwhile every request fails at once.
+    static constexpr std::chrono::milliseconds kLateBound{2000};
 
     enum class State { Starting, Ready, Failed };
 
@@ -48,6 +52,10 @@ private:
     WineHelper(pid_t pid, int toHelper, int fromHelper);
     bool exchange(std::uint8_t op, std::uintptr_t address, const void* out, void* in,
                   std::size_t size);
+    // Takes the answer to the outstanding request, its bytes into in (nothing where in is
+    // null), waiting no later than deadline; false when it has not all come, or the helper was
+    // given up.
+    bool collect(std::chrono::steady_clock::time_point deadline, void* in);
     void fail(std::string why);
     void end(bool now);
 
@@ -58,6 +66,15 @@ private:
     std::chrono::steady_clock::time_point m_startDeadline;
     std::vector<unsigned char> m_hello;
     std::uint32_t m_sequence = 0;
+    struct Outstanding {
+        std::uint32_t sequence;
+        std::uint8_t op;
+        std::uint32_t size;
+    };
+    std::optional<Outstanding> m_outstanding;
+    std::vector<unsigned char> m_in; // what has come of its answer
+    bool m_answeredOk = false;
+    std::chrono::steady_clock::time_point m_lateDeadline;
     std::string m_failure;
 };
 

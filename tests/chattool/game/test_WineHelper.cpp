@@ -170,15 +170,15 @@ TEST_P(HelperFaults, AreBoundedWriteNothingAndEndInNoHandleWithTheReason) {
     ASSERT_TRUE(game->type("kept"));
     LinuxGameAccess access(substitute(GetParam().mode));
     GameOpening opening;
-    for (int tick = 0; tick < 200; ++tick) {
+    for (const auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end;) {
         const auto start = Clock::now();
         opening = access.open();
         if (opening.status == Status::Opened) {
             EXPECT_EQ(glimmer::readChatLine(*opening.process), "");
             glimmer::writeChatLineChanges(*opening.process, "kept", "k\xebpt");
         }
-        // A request is given up after 200 ms; a tick never waits much longer.
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500)) << "tick " << tick;
+        // A request is waited for 200 ms at the most; a tick never waits much longer.
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
         if (opening.status != Status::Opened)
             break;
         QThread::msleep(10);
@@ -192,13 +192,37 @@ TEST_P(HelperFaults, AreBoundedWriteNothingAndEndInNoHandleWithTheReason) {
     EXPECT_EQ(game->line(), "kept");
 }
 
-INSTANTIATE_TEST_SUITE_P(DiesHangsGarbageShort, HelperFaults,
-                         ::testing::Values(HelperFault{"die", "it ended"},
-                                           HelperFault{"hang", "it did not answer within 200 ms"},
-                                           HelperFault{"garbage", "it answered what was not asked"},
-                                           HelperFault{"short", "it did not answer within 200 ms"},
-                                           HelperFault{"nohello", "not a helper's hello"}),
-                         [](const auto& info) { return std::string(info.param.mode); });
+INSTANTIATE_TEST_SUITE_P(
+    DiesHangsGarbageShort, HelperFaults,
+    ::testing::Values(HelperFault{"die", "it ended"},
+                      HelperFault{"hang", "it left a request unanswered for 2000 ms"},
+                      HelperFault{"garbage", "it answered what was not asked"},
+                      HelperFault{"short", "it left a request unanswered for 2000 ms"},
+                      HelperFault{"nohello", "not a helper's hello"}),
+    [](const auto& info) { return std::string(info.param.mode); });
+
+// A helper slowed down (a busy machine) fails the request it answers late, drops that answer
+// when it comes, and is asked again.
+TEST_F(WineHelperAccess, AnAnswerThatComesLateIsDroppedAndTheHelperKept) {
+    LinuxGameAccess access(substitute("slow"));
+    bool failedFirst = false;
+    std::string line;
+    for (const auto end = Clock::now() + std::chrono::seconds(20);
+         Clock::now() < end && line.empty();) {
+        const auto start = Clock::now();
+        GameOpening opening = access.open();
+        ASSERT_EQ(opening.status, Status::Opened) << opening.reason;
+        char byte = 0;
+        if (opening.process->read(glimmer::ChatLineAddress, &byte, 1))
+            line = glimmer::readChatLine(*opening.process);
+        else
+            failedFirst = true;
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+        QThread::msleep(10);
+    }
+    EXPECT_TRUE(failedFirst);
+    EXPECT_EQ(line, std::string(glimmer::ChatLineLength, 'x'));
+}
 
 TEST_F(WineHelperAccess, AnUnreadableEnvironmentOrAHelperThatCannotStartIsNoHandle) {
     struct Case {

@@ -4,7 +4,9 @@
  *   hang     never answers
  *   garbage  answers another request than the one asked
  *   short    answers a read with half of its bytes, then nothing
- *   nohello  says no hello at all, but bytes that are none, and then nothing */
+ *   nohello  says no hello at all, but bytes that are none, and then nothing
+ *   slow     answers the first request half a second late, then every one at once, each read
+ *            with bytes 'x' */
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -46,6 +48,25 @@ int main(int argc, char** argv) {
     unsigned char request[16];
     if (!read_all(request, sizeof request))
         return 0;
+    if (strcmp(mode, "slow") == 0) {
+        static unsigned char bytes[4096];
+        memset(bytes, 'x', sizeof bytes);
+        usleep(500000);
+        do {
+            const uint32_t size = get_u32(&request[12]);
+            unsigned char reply[12] = {0};
+            memcpy(reply, request, 5);
+            reply[5] = 1;
+            put_u32(&reply[8], size);
+            if (request[4] == 'W' && !read_all(bytes, size))
+                return 0;
+            memset(bytes, 'x', sizeof bytes);
+            write(1, reply, sizeof reply);
+            if (request[4] == 'R')
+                write(1, bytes, size);
+        } while (read_all(request, sizeof request));
+        return 0;
+    }
     if (strcmp(mode, "die") == 0)
         return 3;
     if (strcmp(mode, "hang") == 0)
