@@ -5,12 +5,10 @@
 #include "game/WineHelperStart.h"
 #include "proc/ProcFiles.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
 #include <poll.h>

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <ctime>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
