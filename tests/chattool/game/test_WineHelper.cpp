@@ -170,7 +170,7 @@ TEST_P(HelperFaults, AreBoundedWriteNothingAndEndInNoHandleWithTheReason) {
     ASSERT_TRUE(game->type("kept"));
     LinuxGameAccess access(substitute(GetParam().mode));
     GameOpening opening;
-    for (const auto end = Clock::now() + std::chrono::seconds(20); Clock::now() < end;) {
+    for (const auto end = Clock::now() + std::chrono::seconds(60); Clock::now() < end;) {
         const auto start = Clock::now();
         opening = access.open();
         if (opening.status == Status::Opened) {
@@ -198,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HelperFault{"hang", "it left a request unanswered for 2000 ms"},
                       HelperFault{"garbage", "it answered what was not asked"},
                       HelperFault{"short", "it left a request unanswered for 2000 ms"},
-                      HelperFault{"nohello", "not a helper's hello"}),
+                      HelperFault{"nohello", "not a helper's hello"},
+                      HelperFault{"silent", "did not say it had the game within 20 s"}),
     [](const auto& info) { return std::string(info.param.mode); });
 
 // A helper slowed down (a busy machine) fails the request it answers late, drops that answer

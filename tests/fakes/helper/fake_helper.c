@@ -5,6 +5,7 @@
  *   garbage  answers another request than the one asked
  *   short    answers a read with half of its bytes, then nothing
  *   nohello  says no hello at all, but bytes that are none, and then nothing
+ *   silent   says nothing at all
  *   slow     answers the first request half a second late, then every one at once, each read
  *            with bytes 'x' */
 #include <stdint.h>
@@ -39,6 +40,8 @@ static void hang(void) {
 
 int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "";
+    if (strcmp(mode, "silent") == 0)
+        hang();
     if (strcmp(mode, "nohello") == 0) {
         write(1, "HELLO, WORLD", 12);
         hang();
