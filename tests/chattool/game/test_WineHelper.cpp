@@ -122,24 +122,37 @@ TEST_F(WineHelperAccess, TheLinesRulesHoldThroughTheHelperAndItEndsWithItsAccess
         GameOpening opening = openedThroughTheHelper(access);
         ASSERT_EQ(opening.status, Status::Opened) << opening.reason;
         EXPECT_EQ(access.way(), LinuxGameAccess::Way::Helper);
-        EXPECT_EQ(glimmer::readChatLine(*opening.process), "abc");
         EXPECT_EQ(opening.process->ansiCodePage(), 1252u);
         opening.process.reset();
+        // As the ticks do: a request that a busy machine makes late fails, and the next tick
+        // asks again.
+        const auto tickUntil = [&](auto tick) {
+            for (QDeadlineTimer wait(30000); !wait.hasExpired(); QThread::msleep(10)) {
+                GameOpening once = access.open();
+                if (once.status == Status::Opened && tick(*once.process))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(tickUntil(
+            [](glimmer::GameProcess& game) { return glimmer::readChatLine(game) == "abc"; }));
 
         // The player's edit since the read is never undone: the game no longer holds "abc".
         ASSERT_TRUE(game->type("xyz"));
-        GameOpening again = access.open();
-        ASSERT_EQ(again.status, Status::Opened);
-        glimmer::writeChatLineChanges(*again.process, "abc",
-                                      "\xe4"
-                                      "bc");
-        again.process.reset();
-        // Only the changed byte, where the game still holds what was read.
-        again = access.open();
-        ASSERT_EQ(again.status, Status::Opened);
-        glimmer::writeChatLineChanges(*again.process, "xyz", "xy\xfd");
-        EXPECT_TRUE(game->awaitLine([](const QByteArray& line) { return line == "xy\xfd"; }))
+        for (int tick = 0; tick < 20; ++tick) {
+            GameOpening again = access.open();
+            ASSERT_EQ(again.status, Status::Opened);
+            glimmer::writeChatLineChanges(*again.process, "abc",
+                                          "\xe4"
+                                          "bc");
+        }
+        EXPECT_FALSE(game->awaitLine([](const QByteArray& line) { return line != "xyz"; }, 500))
             << game->line().toHex().toStdString();
+        // Only the changed byte, where the game still holds what was read.
+        EXPECT_TRUE(tickUntil([&](glimmer::GameProcess& process) {
+            glimmer::writeChatLineChanges(process, "xyz", "xy\xfd");
+            return game->awaitLine([](const QByteArray& line) { return line == "xy\xfd"; }, 200);
+        })) << game->line().toHex().toStdString();
         EXPECT_EQ(processesNamed("glimmerchat-hel"), 1);
     }
     // Its pipe closed, the helper ends.
