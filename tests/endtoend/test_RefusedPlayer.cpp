@@ -59,7 +59,10 @@ protected:
         if (refused)
             env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(REFUSAL_LIBRARY));
         // The tool's sanitizer runtime then does not come first; it works as well.
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("verify_asan_link_order=0"));
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                       QStringLiteral("verify_asan_link_order=0"));
         return env;
     }
 
