@@ -13,8 +13,9 @@ On Linux the game runs under Wine.")
 set(CPACK_STRIP_FILES ON)
 
 if(NOT WIN32)
-    # One Debian package with both programs: libSkinForm.so lies beside glimmerchat in
-    # libexec/bgate/, and bin/glimmerchat is a link to the tool there.
+    # One Debian package with both programs: libSkinForm.so and the tool's Windows helper
+    # glimmerchat-helper.exe lie beside glimmerchat in libexec/bgate/, and bin/glimmerchat is a
+    # link to the tool there.
     set(CPACK_GENERATOR "DEB")
     set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -24,6 +24,7 @@ for needed in libqt6widgets6 libqt6network6 qt6-qpa-plugins wine wine32 fonts-li
 done
 for file in usr/bin/bgate usr/bin/glimmerchat \
     usr/libexec/bgate/glimmerchat usr/libexec/bgate/libSkinForm.so \
+    usr/libexec/bgate/glimmerchat-helper.exe \
     usr/share/man/man1/bgate.1.gz usr/share/man/man1/glimmerchat.1.gz \
     usr/share/applications/bgate.desktop usr/share/applications/glimmerchat.desktop \
     usr/share/icons/hicolor/48x48/apps/bgate.png usr/share/icons/hicolor/64x64/apps/glimmerchat.png \
@@ -49,6 +50,12 @@ done
 # The chat tool loads libSkinForm.so from its own folder: the command is a link to the tool there.
 [ "$(readlink -f "$work/root/usr/bin/glimmerchat")" = "$work/root/usr/libexec/bgate/glimmerchat" ] ||
     { echo "usr/bin/glimmerchat is no link to usr/libexec/bgate/glimmerchat"; exit 1; }
+
+# Beside the tool, its helper for a kernel that refuses it the game's memory: a 32-bit Windows
+# console program, as the game is a 32-bit one, that the tool starts in the game's own Wine.
+helper_kind=$(file -b "$work/root/usr/libexec/bgate/glimmerchat-helper.exe")
+[[ $helper_kind == "PE32 executable (console) Intel 80386"* ]] ||
+    { echo "the chat tool's helper is no 32-bit Windows console program: $helper_kind"; exit 1; }
 
 # Each command answers --version with no display, and its manual page reads without a warning.
 for program in bgate glimmerchat; do

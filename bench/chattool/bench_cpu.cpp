@@ -4,7 +4,9 @@
 // 2. the glimmerchat program switched on with a click on "Set Glimmer to On" (on an X display,
 //    through xdotool), with the time a typed line takes to come back accented in the game;
 // 3. the empty program with a 10 ms read timer beside the program over the same seconds, then
-//    alone with a 10 ms read timer and with a 1 ms precise one.
+//    alone with a 10 ms read timer and with a 1 ms precise one;
+// 4. the program refused the game's memory, through its helper, against the game under Wine.
+#include "bench_helper.h"
 #include "chattool/support/FakeChatGame.h"
 #include "game/GameAccess.h"
 #include "window/Form1.h"
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -114,6 +117,9 @@ bool switchOn(qint64 pid) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == kTickTimes) {
+        return timeTicks();
+    }
     const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", display ? "xcb" : "offscreen");
@@ -214,5 +220,8 @@ int main(int argc, char** argv) {
         empty.kill();
         empty.waitForFinished();
     }
-    return on || !display ? 0 : 1;
+    // The tool takes the first game it finds: the fake one here gives way to the one under Wine.
+    game.stop();
+    const bool helper = !display || benchThroughTheHelper(environment, argv[0]);
+    return (on || !display) && helper ? 0 : 1;
 }

@@ -31,6 +31,14 @@ std::string readChatLine(GameProcess& game) {
     return std::string(slots.begin(), end);
 }
 
+std::string readChatLine(const GameOpening& opening) {
+    if (!opening.chatLine) {
+        return opening.process ? readChatLine(*opening.process) : std::string();
+    }
+    const std::string_view seen = std::string_view(*opening.chatLine).substr(0, ChatLineLength);
+    return std::string(seen.substr(0, std::min(seen.find('\0'), seen.size())));
+}
+
 void writeChatLine(GameProcess& game, std::string_view line) {
     if (line.empty() || line.size() > ChatLineLength) {
         return;

@@ -13,6 +13,8 @@ inline constexpr std::size_t ChatLineLength = 57;
 // The bytes of the line as the game holds it: those before the first zero, at most 57.
 // One read of all 57 bytes when it works, else one read per byte with failed bytes as zero.
 std::string readChatLine(GameProcess& game);
+// The same for an opened game: the bytes its opening read, else a read of the game.
+std::string readChatLine(const GameOpening& opening);
 
 // Writes each byte of line (1 to 57 of them) over the game's line, one call per byte, with no
 // terminating zero; an empty or longer line writes nothing.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace glimmer {
@@ -25,6 +26,9 @@ struct GameOpening {
     Status status = Status::NotFound;
     std::unique_ptr<GameProcess> process; // set when Opened
     std::string reason;                   // why NoHandle, for standard error
+    // The chat line's bytes as the opening's look at the game read them an instant ago, where it
+    // read them: the read tick takes these rather than asking the game a second time.
+    std::optional<std::string> chatLine;
 };
 
 class GameAccess {

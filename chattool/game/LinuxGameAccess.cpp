@@ -2,37 +2,23 @@
 
 #include "codepage/WineCodePage.h"
 #include "game/ChatLine.h"
+#include "game/WineHelperStart.h"
+#include "proc/ProcFiles.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
+#include <iostream>
 #include <poll.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace glimmer {
 
 namespace {
-
-// Reads a small /proc file whole; /proc files are read in one go to get a consistent view.
-bool readSmallFile(const char* path, std::string& out) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    char buffer[1024];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
-    if (got <= 0) {
-        return false;
-    }
-    out.assign(buffer, static_cast<std::size_t>(got));
-    return true;
-}
 
 // Reads /proc/PID/stat through a descriptor kept open on it.
 std::optional<ProcStat> statFrom(int statFd) {
@@ -84,22 +70,17 @@ bool commIsTheGame(int commFd) {
     return isGameName(comm);
 }
 
-// Whether the memory kept open on the game still answers. It reads nothing once the process
-// image it was opened on has ended or has made itself another program, so a byte read through
-// it comes from the same live game.
-// The chat line as the look at the game's memory found it, an instant before the tick reads it.
-struct LineAhead {
-    std::array<char, ChatLineLength> bytes{};
-    std::size_t size = 0;
-};
-
-// Whether the kept memory still answers, reading the chat line on the way: the tick's own read
-// of it then takes these bytes rather than asking the game's memory a second time.
-bool memoryAnswers(int memFd, LineAhead& ahead) {
-    const ssize_t got =
-        ::pread(memFd, ahead.bytes.data(), ahead.bytes.size(), static_cast<off_t>(ChatLineAddress));
-    ahead.size = got > 0 ? static_cast<std::size_t>(got) : 0;
-    return got > 0;
+// Whether the memory kept open on the game still answers, reading the chat line on the way: it
+// reads nothing once the process image it was opened on has ended or has made itself another
+// program, so the bytes come from the same live game, and the tick takes them from the opening.
+bool memoryAnswers(int memFd, std::optional<std::string>& line) {
+    char bytes[ChatLineLength];
+    const ssize_t got = ::pread(memFd, bytes, sizeof bytes, static_cast<off_t>(ChatLineAddress));
+    if (got <= 0) {
+        return false;
+    }
+    line.emplace(bytes, static_cast<std::size_t>(got));
+    return true;
 }
 
 void closeFd(int& fd) {
@@ -110,25 +91,16 @@ void closeFd(int& fd) {
 }
 
 // The real user id of the process, from the "Uid:" line of its status.
-std::optional<uid_t> ownerOf(pid_t pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+std::optional<uid_t> ownerOf(int procFd, const char* name) {
+    const auto text = proc::readFile(procFd, (std::string(name) + "/status").c_str(), 1u << 16);
+    if (!text) {
         return std::nullopt;
     }
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    const auto at = text.find("\nUid:");
+    const auto at = text->find("\nUid:");
     if (at == std::string::npos) {
         return std::nullopt;
     }
-    const char* start = text.c_str() + at + 5;
+    const char* start = text->c_str() + at + 5;
     char* end = nullptr;
     errno = 0;
     const unsigned long uid = std::strtoul(start, &end, 10);
@@ -141,21 +113,11 @@ std::optional<uid_t> ownerOf(pid_t pid) {
 // The code page Wine gave the game, from the locale variables of its environment; 0 (the
 // tool's own) when the environment cannot be read.
 unsigned codePageOf(int dirFd) {
-    const int fd = ::openat(dirFd, "environ", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const auto environment = proc::readFile(dirFd, "environ", 4u << 20);
+    if (!environment || environment->empty()) {
         return 0;
     }
-    std::string environment;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-        environment.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    if (got < 0 || environment.empty()) {
-        return 0;
-    }
-    codepage::LocaleVariables locale = codepage::localeVariablesIn(environment);
+    codepage::LocaleVariables locale = codepage::localeVariablesIn(*environment);
     // A relative LOCPATH of the game is taken from the game's working folder.
     locale.workingDirectory = ::openat(dirFd, "cwd", O_PATH | O_DIRECTORY | O_CLOEXEC);
     const unsigned codePage = codepage::wineAnsiCodePage(locale);
@@ -166,20 +128,9 @@ unsigned codePageOf(int dirFd) {
 // The game's memory through the descriptor that the access keeps open while it is the game.
 class ProcMemProcess : public GameProcess {
 public:
-    ProcMemProcess(int fd, unsigned codePage, const LineAhead& ahead)
-        : m_fd(fd), m_codePage(codePage), m_ahead(ahead) {}
-    ProcMemProcess(const ProcMemProcess&) = delete;
-    ProcMemProcess& operator=(const ProcMemProcess&) = delete;
+    ProcMemProcess(int fd, unsigned codePage) : m_fd(fd), m_codePage(codePage) {}
 
     bool read(std::uintptr_t address, void* buffer, std::size_t size) override {
-        // Only the first read of the line: any later one, such as the look again just before a
-        // write, asks the game.
-        if (address == ChatLineAddress && size <= m_ahead.size) {
-            std::memcpy(buffer, m_ahead.bytes.data(), size);
-            m_ahead.size = 0;
-            return true;
-        }
-        m_ahead.size = 0;
         return ::pread(m_fd, buffer, size, static_cast<off_t>(address)) ==
                static_cast<ssize_t>(size);
     }
@@ -192,30 +143,82 @@ public:
 private:
     int m_fd;
     unsigned m_codePage;
-    LineAhead m_ahead;
 };
 
-std::string openFailureReason(pid_t pid, int error) {
+// The game's memory through process_vm_readv and process_vm_writev, where the kernel refuses
+// /proc/PID/mem but not these.
+class ProcessVmProcess : public GameProcess {
+public:
+    ProcessVmProcess(pid_t pid, unsigned codePage) : m_pid(pid), m_codePage(codePage) {}
+
+    bool read(std::uintptr_t address, void* buffer, std::size_t size) override {
+        const iovec local{buffer, size};
+        const iovec remote{reinterpret_cast<void*>(address), size};
+        return ::process_vm_readv(m_pid, &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
+    }
+    bool write(std::uintptr_t address, const void* buffer, std::size_t size) override {
+        const iovec local{const_cast<void*>(buffer), size};
+        const iovec remote{reinterpret_cast<void*>(address), size};
+        return ::process_vm_writev(m_pid, &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
+    }
+    unsigned ansiCodePage() const override { return m_codePage; }
+
+private:
+    pid_t m_pid;
+    unsigned m_codePage;
+};
+
+// The game's memory through the helper in the game's Wine; nothing is read while it starts.
+class HelperProcess : public GameProcess {
+public:
+    HelperProcess(WineHelper& helper, unsigned codePage) : m_helper(helper), m_codePage(codePage) {}
+
+    bool read(std::uintptr_t address, void* buffer, std::size_t size) override {
+        return m_helper.read(address, buffer, size);
+    }
+    bool write(std::uintptr_t address, const void* buffer, std::size_t size) override {
+        return m_helper.write(address, buffer, size);
+    }
+    unsigned ansiCodePage() const override { return m_codePage; }
+
+private:
+    WineHelper& m_helper;
+    unsigned m_codePage;
+};
+
+bool isRefusal(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+// Whether the kernel lets this process read the game's memory with process_vm_readv.
+bool processVmPermitted(pid_t pid) {
+    char byte = 0;
+    const iovec local{&byte, 1};
+    const iovec remote{reinterpret_cast<void*>(ChatLineAddress), 1};
+    return ::process_vm_readv(pid, &local, 1, &remote, 1, 0) == 1 || !isRefusal(errno);
+}
+
+std::string refusalReason(pid_t pid, int error) {
     std::string reason = "cannot open /proc/" + std::to_string(pid) +
                          "/mem of the game for reading and writing: " + std::strerror(error);
-    if (error != EPERM && error != EACCES) {
+    if (!isRefusal(error)) {
         return reason;
     }
-    std::string scope;
-    if (readSmallFile("/proc/sys/kernel/yama/ptrace_scope", scope) && !scope.empty() &&
-        scope[0] != '0') {
-        reason += " (kernel.yama.ptrace_scope is " + std::string(1, scope[0]) +
+    const auto scope = proc::readSmallFile("/proc/sys/kernel/yama/ptrace_scope", 16);
+    if (scope && !scope->empty() && (*scope)[0] != '0') {
+        reason += " (kernel.yama.ptrace_scope is " + std::string(1, (*scope)[0]) +
                   ", which keeps other programs out of the game's memory)";
     }
-    // Wine lets its own server reach the game's memory, so the Windows tool needs no right
-    // that this one lacks.
-    reason += ". The way that needs no change to the system: start the Windows chat tool, "
-              "glimmerchat.exe from the Windows zip, with Wine in the game's prefix, as in "
-              "WINEPREFIX=/path/to/the/prefix wine glimmerchat.exe (see the README)";
-    return reason;
+    return reason + ", nor may process_vm_readv read it";
 }
 
 } // namespace
+
+HelperChoice HelperChoice::besideTheTool() {
+    return HelperChoice{helperBesideTheTool(), {}};
+}
+
+LinuxGameAccess::LinuxGameAccess(HelperChoice helper) : m_helper(std::move(helper)) {}
 
 LinuxGameAccess::~LinuxGameAccess() {
     if (m_last) {
@@ -232,6 +235,7 @@ bool LinuxGameAccess::isStillTheGame(const Found& found) {
 }
 
 void LinuxGameAccess::forget(Found& found) {
+    found.helper.reset();
     closeFd(found.memFd);
     closeFd(found.statFd);
     closeFd(found.pidFd);
@@ -240,32 +244,26 @@ void LinuxGameAccess::forget(Found& found) {
 }
 
 std::optional<LinuxGameAccess::Found> LinuxGameAccess::scan() {
-    DIR* proc = ::opendir("/proc");
-    if (!proc) {
-        return std::nullopt;
-    }
     const uid_t me = ::getuid();
     std::optional<Found> found;
-    while (const dirent* entry = ::readdir(proc)) {
-        char* end = nullptr;
-        const long number = std::strtol(entry->d_name, &end, 10);
-        if (number <= 0 || *end != '\0') {
-            continue;
-        }
-        const auto pid = static_cast<pid_t>(number);
+    // /proc lists processes in ascending order; the first one found is taken.
+    proc::forEachProcess([&](pid_t pid, int procFd, const char* name) {
         const int statFd = openStat(pid);
         if (statFd < 0) {
-            continue;
+            return true;
         }
         const auto stat = statFrom(statFd);
-        const auto owner = stat && isLiveGame(*stat) ? ownerOf(pid) : std::nullopt;
+        const auto owner = stat && isLiveGame(*stat) ? ownerOf(procFd, name) : std::nullopt;
         if (!owner || *owner != me) {
             ::close(statFd);
-            continue;
+            return true;
         }
-        // /proc lists processes in ascending order; the first one found is taken.
-        Found game{pid, stat->startTime, statFd, openPidFd(pid), -1, -1};
-        game.dirFd = ::openat(::dirfd(proc), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        Found game;
+        game.pid = pid;
+        game.startTime = stat->startTime;
+        game.statFd = statFd;
+        game.pidFd = openPidFd(pid);
+        game.dirFd = ::openat(procFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (game.dirFd >= 0) {
             game.commFd = ::openat(game.dirFd, "comm", O_RDONLY | O_CLOEXEC);
         }
@@ -273,7 +271,7 @@ std::optional<LinuxGameAccess::Found> LinuxGameAccess::scan() {
         const auto again = statFrom(statFd);
         if (game.dirFd < 0 || !again || again->startTime != stat->startTime) {
             forget(game);
-            continue;
+            return true;
         }
         game.codePage = codePageOf(game.dirFd);
         if (game.pidFd >= 0 && game.commFd >= 0) {
@@ -281,11 +279,17 @@ std::optional<LinuxGameAccess::Found> LinuxGameAccess::scan() {
         } else {
             closeFd(game.pidFd);
         }
-        found = game;
-        break;
-    }
-    ::closedir(proc);
+        found = std::move(game);
+        return false;
+    });
     return found;
+}
+
+void LinuxGameAccess::tell(const std::string& way) {
+    if (way != m_told) {
+        std::cerr << "glimmerchat: " << way << std::endl;
+        m_told = way;
+    }
 }
 
 GameOpening LinuxGameAccess::open() {
@@ -307,12 +311,24 @@ GameOpening LinuxGameAccess::open() {
         // The memory is opened once per game, not on every tick: an open and a close cost a
         // tick more than all the rest of it. While it answers, the end and the name of the game
         // need no look, which would cost a tick as much again.
-        LineAhead ahead;
-        const bool answers = candidate->memFd >= 0 && memoryAnswers(candidate->memFd, ahead);
+        std::optional<std::string> seen;
+        const bool answers = candidate->memFd >= 0 && memoryAnswers(candidate->memFd, seen);
         int error = 0;
-        if (candidate->memFd < 0) {
+        if (!answers && candidate->memFd >= 0 && !candidate->reopened) {
+            // After the process started itself anew (exec), the new program's memory is another
+            // one: opened again, once, and the code page of its environment judged again.
+            closeFd(candidate->memFd);
+            candidate->reopened = true;
+            candidate->codePage = codePageOf(candidate->dirFd);
+        }
+        bool answersNow = answers;
+        // Tried again on every tick while no other way reaches the game: the kernel may let the
+        // tool in later. Not while another way does, which would cost each tick an open.
+        if (candidate->memFd < 0 && candidate->way != Way::ProcessVm &&
+            !(candidate->way == Way::Helper && candidate->helper)) {
             candidate->memFd = ::openat(candidate->dirFd, "mem", O_RDWR | O_CLOEXEC);
             error = errno;
+            answersNow = candidate->memFd >= 0 && memoryAnswers(candidate->memFd, seen);
         }
         // Checked after the open: a handle opened on a reused pid fails this check. A game
         // that is ending has given up its memory before /proc shows it gone (the open then
@@ -322,18 +338,95 @@ GameOpening LinuxGameAccess::open() {
             forget(*candidate);
             continue;
         }
+        candidate->reopened = candidate->reopened && !answersNow;
         m_last.swap(candidate);
-        if (m_last->memFd < 0) {
-            opening.status = GameOpening::Status::NoHandle;
-            opening.reason = openFailureReason(m_last->pid, error);
+        Found& game = *m_last;
+        if (game.memFd >= 0) {
+            if (game.way != Way::Memory) {
+                game.way = Way::Memory;
+                tell("reaching the game (process " + std::to_string(game.pid) + ") through /proc/" +
+                     std::to_string(game.pid) + "/mem");
+            }
+            opening.status = GameOpening::Status::Opened;
+            opening.process = std::make_unique<ProcMemProcess>(game.memFd, game.codePage);
+            opening.chatLine = std::move(seen);
             return opening;
         }
-        opening.status = GameOpening::Status::Opened;
-        opening.process = std::make_unique<ProcMemProcess>(m_last->memFd, m_last->codePage, ahead);
-        return opening;
+        if (game.way == Way::None && !isRefusal(error)) {
+            opening.status = GameOpening::Status::NoHandle;
+            opening.reason = refusalReason(game.pid, error);
+            return opening;
+        }
+        if (game.way == Way::None) {
+            game.refusal = refusalReason(game.pid, error);
+        }
+        return openRefused(game);
     }
     opening.status = GameOpening::Status::NotFound;
     return opening;
+}
+
+// The kernel keeps the tool out of /proc/PID/mem: the other ways, once each for the game.
+GameOpening LinuxGameAccess::openRefused(Found& game) {
+    GameOpening opening;
+    if (game.way == Way::None && processVmPermitted(game.pid)) {
+        game.way = Way::ProcessVm;
+        tell("reaching the game (process " + std::to_string(game.pid) +
+             ") through process_vm_readv and process_vm_writev: " + game.refusal);
+    }
+    if (game.way == Way::ProcessVm) {
+        opening.status = GameOpening::Status::Opened;
+        opening.process = std::make_unique<ProcessVmProcess>(game.pid, game.codePage);
+        return opening;
+    }
+    if (game.way == Way::None) {
+        game.way = Way::Helper;
+        startHelper(game);
+    }
+    if (game.helper && game.helper->state() == WineHelper::State::Failed) {
+        game.helperFailure =
+            "the helper " + game.helperWay + " was given up: " + game.helper->failure();
+        game.helper.reset();
+    }
+    if (!game.helper) {
+        opening.status = GameOpening::Status::NoHandle;
+        opening.reason = game.refusal + "; and " + game.helperFailure;
+        return opening;
+    }
+    if (game.helper->state() == WineHelper::State::Ready) {
+        tell("reaching the game (process " + std::to_string(game.pid) + ") through the helper " +
+             game.helperWay + ", since the kernel refuses this tool: " + game.refusal);
+    }
+    opening.status = GameOpening::Status::Opened;
+    opening.process = std::make_unique<HelperProcess>(*game.helper, game.codePage);
+    return opening;
+}
+
+void LinuxGameAccess::startHelper(Found& game) {
+    if (m_helper.windowsProgram.empty() && m_helper.substitute.empty()) {
+        game.helperFailure = "no helper program to start";
+        return;
+    }
+    if (!m_helper.windowsProgram.empty() && ::access(m_helper.windowsProgram.c_str(), R_OK) != 0) {
+        game.helperFailure =
+            "the helper " + m_helper.windowsProgram + " is missing: " + std::strerror(errno);
+        return;
+    }
+    std::string reason;
+    const auto launch =
+        helperLaunchFor(game.dirFd, game.pid, m_helper.windowsProgram, m_helper.substitute, reason);
+    if (!launch) {
+        game.helperFailure = "no helper could be started in the game's Wine: " + reason;
+        return;
+    }
+    game.helperWay =
+        (launch->argv.empty() ? std::string() : launch->argv.back()) +
+        (launch->wine.empty() ? std::string() : " in the game's Wine " + launch->wine) +
+        ", prefix " + launch->prefix;
+    game.helper = WineHelper::start(launch->argv, launch->environment, reason);
+    if (!game.helper) {
+        game.helperFailure = "the helper " + game.helperWay + " could not be started: " + reason;
+    }
 }
 
 std::unique_ptr<GameAccess> makeGameAccess() {

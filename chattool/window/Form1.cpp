@@ -190,19 +190,19 @@ void Form1::showFailure(const QString& text) {
     m_boxOpen = false;
 }
 
-std::unique_ptr<GameProcess> Form1::openGame() {
+GameOpening Form1::openGame() {
     // Ticks that fall due while a box is open are dropped, so boxes never stack up.
     if (m_boxOpen || !m_resting.hasExpired()) {
-        return nullptr;
+        return {};
     }
     GameOpening opening = m_game.open();
     switch (opening.status) {
     case GameOpening::Status::Opened:
-        return std::move(opening.process);
+        return opening;
     case GameOpening::Status::NotFound:
         showFailure(QStringLiteral("Window not found!"));
         close();
-        return nullptr;
+        return {};
     case GameOpening::Status::NoHandle:
         if (!opening.reason.empty()) {
             std::cerr << "glimmerchat: " << opening.reason << std::endl;
@@ -211,18 +211,19 @@ std::unique_ptr<GameProcess> Form1::openGame() {
         // Every later tick tries again, but with a 1 ms tick the next box would come at once
         // and the player could never reach the close box while the failure lasts.
         m_resting.setRemainingTime(kHandleRetryPauseMs);
-        return nullptr;
+        return {};
     }
-    return nullptr;
+    return {};
 }
 
 void Form1::Timer1_Timer() {
-    const std::unique_ptr<GameProcess> game = openGame();
-    if (!game) {
+    const GameOpening game = openGame();
+    if (!game.process) {
         return;
     }
-    const unsigned codePage = game->ansiCodePage();
-    std::string bytes = readChatLine(*game);
+    const unsigned codePage = game.process->ansiCodePage();
+    // The bytes that opening the game already read, where it read them.
+    std::string bytes = readChatLine(game);
     const bool on = glimmerIsOn();
     // Most ticks find the line as the last one left it; then there is nothing to make anew.
     if (m_settled && m_settled->codePage == codePage && m_settled->on == on && bytes == m_read &&
@@ -246,12 +247,13 @@ void Form1::Timer1_Timer() {
 }
 
 void Form1::Effect_Timer() {
-    const std::unique_ptr<GameProcess> game = openGame();
-    if (!game) {
+    const GameOpening game = openGame();
+    if (!game.process) {
         return;
     }
-    // Only the bytes the accents changed, and only where the game still holds what was read.
-    writeChatLineChanges(*game, m_read, m_line);
+    // Only the bytes the accents changed, and only where the game still holds what was read
+    // (asked of the game again, never taken from the opening).
+    writeChatLineChanges(*game.process, m_read, m_line);
 }
 
 void Form1::Label1_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {

@@ -73,7 +73,7 @@ private:
     void Label2_Click();
     // The first steps of both ticks; nothing while a box is open or a failure's pause lasts,
     // or when the game cannot be opened (after the box).
-    std::unique_ptr<GameProcess> openGame();
+    GameOpening openGame();
     void showFailure(const QString& text);
 
     QWidget* m_surface = nullptr;

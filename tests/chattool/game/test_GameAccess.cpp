@@ -270,9 +270,30 @@ TEST_F(GameAccessTest, AGameWhoseMemoryIsGuardedGivesNoHandleAndTheReason) {
     EXPECT_EQ(opening.status, Status::NoHandle);
     EXPECT_FALSE(opening.process);
     EXPECT_NE(opening.reason.find("/mem"), std::string::npos) << opening.reason;
-    // For a lack of rights it names the way that needs none: the Windows tool under Wine.
-    EXPECT_NE(opening.reason.find("wine glimmerchat.exe"), std::string::npos) << opening.reason;
-    EXPECT_NE(opening.reason.find("WINEPREFIX="), std::string::npos) << opening.reason;
+    // For a lack of rights it tells each way tried: process_vm_readv, then the helper.
+    EXPECT_NE(opening.reason.find("Permission denied"), std::string::npos) << opening.reason;
+    EXPECT_NE(opening.reason.find("process_vm_readv"), std::string::npos) << opening.reason;
+    EXPECT_NE(opening.reason.find("helper"), std::string::npos) << opening.reason;
+}
+
+// A game that starts itself anew in the same process (exec), under the same name, is read again:
+// the memory kept open on the program before the exec answers no more, and is opened anew once.
+TEST_F(GameAccessTest, AGameThatStartsItselfAgainUnderTheSameNameIsReadAgain) {
+    FakeChatGame game;
+    ASSERT_NO_FATAL_FAILURE(openOnce(game, true));
+    // The new program says it is ready, as the game did at its start.
+    ASSERT_EQ(game.command("reexec").rfind("ready ", 0), 0u);
+    game.put(0, std::string("again\0", 6));
+    GameOpening opening = open();
+    ASSERT_EQ(opening.status, Status::Opened) << opening.reason;
+    EXPECT_EQ(glimmer::readChatLine(*opening.process), "again");
+    opening.process.reset();
+    // And again after a second one: every time it stops answering, not only the first.
+    ASSERT_EQ(game.command("reexec").rfind("ready ", 0), 0u);
+    game.put(0, std::string("third\0", 6));
+    opening = open();
+    ASSERT_EQ(opening.status, Status::Opened) << opening.reason;
+    EXPECT_EQ(glimmer::readChatLine(*opening.process), "third");
 }
 
 TEST_F(GameAccessTest, AGameWithoutTheChatLineReadsEmptyAndTakesNoWrite) {

@@ -591,7 +591,7 @@ TEST_F(Form1Ticks, AGameThatCannotBeOpenedShowsTheBoxAgainAndTheToolGoesOn) {
     EXPECT_EQ(boxes.mostOpenAtOnce, 1) << "boxes stacked up";
     EXPECT_EQ(boxes.count(kWindowNotFound), 0);
     EXPECT_NE(errors.str().find("/mem"), std::string::npos) << errors.str();
-    EXPECT_NE(errors.str().find("wine glimmerchat.exe"), std::string::npos) << errors.str();
+    EXPECT_NE(errors.str().find("process_vm_readv"), std::string::npos) << errors.str();
 }
 
 // Like a Windows process handle, the one the tool holds keeps the rights it was opened with.

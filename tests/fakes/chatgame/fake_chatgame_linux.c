@@ -2,6 +2,8 @@
  * 0x58A641. The test drives it through lines on standard input and reads the answers on
  * standard output: put, get and fill (chat_commands.h) over the page around 0x58A641, and
  *   exec              become /bin/sleep: same pid and start time, another name
+ *   reexec            start itself anew in the same process, as it was started (it then says
+ *                     "ready" again, with its chat line cleared)
  *   guard / unguard   keep other processes out of its memory, or let them in again
  *   quit              end
  * Options: --no-chatline (map nothing there), --undumpable (keep others out of its memory),
@@ -28,6 +30,7 @@ enum { PageAddress = 0x58A000, PageSize = 4096, ChatLineAddress = 0x58A641 };
 static unsigned char* page;
 
 int main(int argc, char** argv) {
+    char** const arguments = argv;
     int map_chatline = 1, dumpable = 1;
     const char* name = "jazz2.exe";
     for (int i = 1; i < argc; ++i) {
@@ -69,6 +72,9 @@ int main(int argc, char** argv) {
             printf("ok\n");
             execl("/bin/sleep", "sleep", "60", (char*)NULL);
             return 3;
+        } else if (strcmp(command, "reexec") == 0) {
+            execv("/proc/self/exe", arguments);
+            printf("error\n");
         } else if (strcmp(command, "guard") == 0) {
             prctl(PR_SET_DUMPABLE, 0);
             printf("ok\n");

@@ -1,0 +1,152 @@
+#include "game/WineHelperStart.h"
+
+#include "proc/ProcFiles.h"
+#include "proc/WineServers.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace glimmer {
+
+namespace {
+
+// An environment is at most what the kernel takes for one program's arguments and variables.
+constexpr std::size_t kEnvironmentCap = 4u << 20;
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string leafOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isProgram(const std::string& path) {
+    return ::access(path.c_str(), X_OK) == 0;
+}
+
+// The loader that starts a Windows program in the Wine build of the game's: "wine" beside what
+// the game runs as (Wine's loader, or its preloader, which keeps the name of its loader).
+std::optional<std::string> wineLoaderOf(const std::string& exe, std::string& reason) {
+    static constexpr char kDeleted[] = " (deleted)";
+    if (exe.size() > sizeof kDeleted - 1 &&
+        exe.compare(exe.size() - (sizeof kDeleted - 1), std::string::npos, kDeleted) == 0) {
+        reason = "the game's Wine loader " + exe.substr(0, exe.size() - (sizeof kDeleted - 1)) +
+                 " is no longer there";
+        return std::nullopt;
+    }
+    const std::string leaf = leafOf(exe);
+    if (leaf.rfind("wine", 0) != 0) {
+        reason = "the game runs as " + exe + ", which is no Wine loader";
+        return std::nullopt;
+    }
+    const std::string folder = folderOf(exe);
+    for (const std::string& name :
+         {std::string("wine"), leaf == "wine64-preloader" ? std::string("wine64") : std::string(),
+          leaf.find("preloader") == std::string::npos ? leaf : std::string()}) {
+        if (!name.empty() && isProgram(folder + "/" + name)) {
+            return folder + "/" + name;
+        }
+    }
+    reason = "no Wine loader to start is beside the game's " + exe;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string helperBesideTheTool() {
+    const std::string self = proc::readLink(AT_FDCWD, "/proc/self/exe");
+    return self.empty() ? std::string() : folderOf(self) + "/glimmerchat-helper.exe";
+}
+
+std::optional<HelperLaunch> helperLaunchFor(int gameDirFd, pid_t pid, const std::string& program,
+                                            const std::vector<std::string>& substitute,
+                                            std::string& reason) {
+    const std::string where = "/proc/" + std::to_string(pid);
+    errno = 0;
+    const auto environment = proc::readFile(gameDirFd, "environ", kEnvironmentCap);
+    if (!environment || environment->empty()) {
+        reason = "cannot read the game's environment " + where + "/environ" +
+                 (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+        return std::nullopt;
+    }
+    HelperLaunch launch;
+    // The game's prefix, where Wine takes it from: $WINEPREFIX, else ~/.wine.
+    if (const auto prefix = proc::environmentValue(*environment, "WINEPREFIX");
+        prefix && !prefix->empty()) {
+        launch.prefix = std::string(*prefix);
+    } else if (const auto home = proc::environmentValue(*environment, "HOME")) {
+        launch.prefix = std::string(*home) + "/.wine";
+    }
+    if (!launch.prefix.empty() && launch.prefix[0] != '/') {
+        launch.prefix = proc::readLink(gameDirFd, "cwd") + "/" + launch.prefix;
+    }
+    const std::string leaf = proc::wineServerLeaf(launch.prefix);
+    if (leaf.empty()) {
+        reason = "the game's Wine prefix " + launch.prefix + " cannot be found here";
+        return std::nullopt;
+    }
+    const auto servers = proc::wineServersOf(leaf);
+    if (servers.empty()) {
+        reason = "no wineserver of yours serves the game's prefix " + launch.prefix;
+        return std::nullopt;
+    }
+    if (servers.size() > 1) {
+        reason = std::to_string(servers.size()) + " wineservers serve the game's prefix " +
+                 launch.prefix + " (processes";
+        for (const auto& server : servers) {
+            reason += " " + std::to_string(server.pid);
+        }
+        reason += "), and a helper could join another than the game's";
+        return std::nullopt;
+    }
+    if (!servers.front().reachable) {
+        reason = "the wineserver of the game's prefix (process " +
+                 std::to_string(servers.front().pid) + ") works in " + servers.front().dir +
+                 ", which is not that folder here (another mount namespace, such as a sandbox's)";
+        return std::nullopt;
+    }
+
+    if (program.empty()) {
+        launch.argv = substitute;
+    } else {
+        const std::string exe = proc::readLink(gameDirFd, "exe");
+        if (exe.empty()) {
+            reason = "cannot tell the game's Wine loader from " + where + "/exe";
+            return std::nullopt;
+        }
+        const auto loader = wineLoaderOf(exe, reason);
+        if (!loader) {
+            return std::nullopt;
+        }
+        launch.wine = *loader;
+        launch.argv = {*loader, program};
+    }
+
+    // The game's environment as it is, but for what the game's own loader set for itself, and
+    // with Wine's messages off: the helper's standard error goes nowhere.
+    std::string_view rest = *environment;
+    while (!rest.empty()) {
+        const auto end = std::min(rest.find('\0'), rest.size());
+        const std::string_view entry = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        const auto is = [&](std::string_view name) {
+            return entry.size() > name.size() && entry.substr(0, name.size()) == name &&
+                   entry[name.size()] == '=';
+        };
+        if (entry.find('=') == std::string_view::npos || is("WINELOADERNOEXEC") ||
+            is("WINEPRELOADRESERVE") || is("WINEDEBUG") || is("WINEPREFIX")) {
+            continue;
+        }
+        launch.environment.emplace_back(entry);
+    }
+    launch.environment.push_back("WINEPREFIX=" + launch.prefix);
+    launch.environment.push_back("WINEDEBUG=-all");
+    return launch;
+}
+
+} // namespace glimmer
