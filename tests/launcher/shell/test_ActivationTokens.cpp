@@ -132,7 +132,8 @@ TEST_F(ActivationTokensTest, TheSecondProgramHandsOnTheTokensItWasStartedWith) {
     second.setProcessEnvironment(env);
     second.start(QStringLiteral(BGATE_PROGRAM), {});
     const auto tokens = heard(spy);
-    ASSERT_TRUE(second.waitForFinished(20000));
+    // The wait for the request runs the event loop, which may already have seen the end.
+    ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(20000));
     ASSERT_TRUE(tokens) << second.readAllStandardError().toStdString();
     EXPECT_EQ(tokens->wayland, "from-the-dock");
     EXPECT_EQ(tokens->startupId, "dock-1-host_TIME123");
