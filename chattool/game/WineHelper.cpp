@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -234,7 +234,8 @@ bool WineHelper::exchange(std::uint8_t op, std::uintptr_t address, const void* o
     }
     const auto deadline = Clock::now() + kRequestBound;
     const std::uint32_t sequence = ++m_sequence;
-    std::vector<unsigned char> request(kRequestSize + (op == kWrite ? size : 0));
+    unsigned char request[kRequestSize + kMaxTransfer];
+    std::memset(request, 0, kRequestSize);
     putU32(&request[0], sequence);
     request[4] = op;
     putU32(&request[8], static_cast<std::uint32_t>(address));
@@ -242,7 +243,7 @@ bool WineHelper::exchange(std::uint8_t op, std::uintptr_t address, const void* o
     if (op == kWrite && size > 0) {
         std::memcpy(&request[kRequestSize], out, size);
     }
-    if (!writeAllBefore(m_to, request.data(), request.size(), deadline)) {
+    if (!writeAllBefore(m_to, request, kRequestSize + (op == kWrite ? size : 0), deadline)) {
         fail("it took no request");
         return false;
     }
