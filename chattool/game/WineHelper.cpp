@@ -70,9 +70,19 @@ struct Got {
     std::size_t count;
 };
 
-// What the helper has sent, once something has come, waiting no later than the deadline.
+// What the helper has sent, once something has come, waiting no later than the deadline. Waited
+// for before the first read: an answer is seldom there already, and a read that finds nothing
+// is a system call more on every request.
 Got readSomeBefore(int fd, unsigned char* bytes, std::size_t size, Clock::time_point deadline) {
     while (true) {
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, millisecondsLeft(deadline));
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled == 0) {
+            return {Got::Late, 0};
+        }
         const ssize_t got = ::read(fd, bytes, size);
         if (got > 0) {
             return {Got::Some, static_cast<std::size_t>(got)};
@@ -85,11 +95,6 @@ Got readSomeBefore(int fd, unsigned char* bytes, std::size_t size, Clock::time_p
         }
         if (errno != EAGAIN) {
             return {Got::Error, 0};
-        }
-        pollfd ready{fd, POLLIN, 0};
-        const int left = millisecondsLeft(deadline);
-        if (left == 0 || ::poll(&ready, 1, left) == 0) {
-            return {Got::Late, 0};
         }
     }
 }
