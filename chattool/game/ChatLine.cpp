@@ -50,7 +50,9 @@ void writeChatLine(GameProcess& game, std::string_view line) {
 }
 
 void writeChatLineChanges(GameProcess& game, std::string_view read, std::string_view line) {
-    if (line.empty() || line.size() > ChatLineLength || read.size() != line.size()) {
+    // Nothing to change asks the game nothing: through the helper each read costs its server.
+    if (line.empty() || line.size() > ChatLineLength || read.size() != line.size() ||
+        line == read) {
         return;
     }
     const Slots now = readSlots(game, line.size());

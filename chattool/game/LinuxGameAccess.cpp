@@ -413,8 +413,15 @@ void LinuxGameAccess::startHelper(Found& game) {
         return;
     }
     std::string reason;
-    const auto launch =
-        helperLaunchFor(game.dirFd, game.pid, m_helper.windowsProgram, m_helper.substitute, reason);
+    bool sandboxed = false;
+    const auto launch = helperLaunchFor(game.dirFd, game.pid, m_helper.windowsProgram,
+                                        m_helper.substitute, reason, sandboxed);
+    if (!launch && sandboxed) {
+        game.helperFailure = "the helper was passed over: " + reason;
+        tell("passed over the helper for the game (process " + std::to_string(game.pid) +
+             "): " + reason);
+        return;
+    }
     if (!launch) {
         game.helperFailure = "no helper could be started in the game's Wine: " + reason;
         return;

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -70,9 +70,19 @@ struct Got {
     std::size_t count;
 };
 
-// What the helper has sent, once something has come, waiting no later than the deadline.
+// What the helper has sent, once something has come, waiting no later than the deadline. Waited
+// for before the first read: an answer is seldom there already, and a read that finds nothing
+// is a system call more on every request.
 Got readSomeBefore(int fd, unsigned char* bytes, std::size_t size, Clock::time_point deadline) {
     while (true) {
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, millisecondsLeft(deadline));
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled == 0) {
+            return {Got::Late, 0};
+        }
         const ssize_t got = ::read(fd, bytes, size);
         if (got > 0) {
             return {Got::Some, static_cast<std::size_t>(got)};
@@ -85,11 +95,6 @@ Got readSomeBefore(int fd, unsigned char* bytes, std::size_t size, Clock::time_p
         }
         if (errno != EAGAIN) {
             return {Got::Error, 0};
-        }
-        pollfd ready{fd, POLLIN, 0};
-        const int left = millisecondsLeft(deadline);
-        if (left == 0 || ::poll(&ready, 1, left) == 0) {
-            return {Got::Late, 0};
         }
     }
 }
@@ -234,7 +239,8 @@ bool WineHelper::exchange(std::uint8_t op, std::uintptr_t address, const void* o
     }
     const auto deadline = Clock::now() + kRequestBound;
     const std::uint32_t sequence = ++m_sequence;
-    std::vector<unsigned char> request(kRequestSize + (op == kWrite ? size : 0));
+    unsigned char request[kRequestSize + kMaxTransfer];
+    std::memset(request, 0, kRequestSize);
     putU32(&request[0], sequence);
     request[4] = op;
     putU32(&request[8], static_cast<std::uint32_t>(address));
@@ -242,7 +248,7 @@ bool WineHelper::exchange(std::uint8_t op, std::uintptr_t address, const void* o
     if (op == kWrite && size > 0) {
         std::memcpy(&request[kRequestSize], out, size);
     }
-    if (!writeAllBefore(m_to, request.data(), request.size(), deadline)) {
+    if (!writeAllBefore(m_to, request, kRequestSize + (op == kWrite ? size : 0), deadline)) {
         fail("it took no request");
         return false;
     }

@@ -4,8 +4,11 @@
 #include "proc/WineServers.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace glimmer {
@@ -56,7 +59,56 @@ std::optional<std::string> wineLoaderOf(const std::string& exe, std::string& rea
     return std::nullopt;
 }
 
+// The Flatpak app whose own folders (~/.var/app/<id>, of any home) hold a path; empty when none
+// does.
+std::string flatpakAppOf(const std::string& path) {
+    static constexpr char kApps[] = "/.var/app/";
+    const auto at = path.find(kApps);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::string rest = path.substr(at + sizeof kApps - 1);
+    return rest.substr(0, rest.find('/'));
+}
+
+std::string resolved(const std::string& path) {
+    char real[PATH_MAX];
+    return ::realpath(path.c_str(), real) ? std::string(real) : path;
+}
+
 } // namespace
+
+std::string sandboxOfGame(int gameDirFd, pid_t pid, std::string_view environment,
+                          const std::string& loader) {
+    static constexpr char kNotOutside[] =
+        ", and this tool does not run the sandbox's Wine outside it";
+    if (const auto id = proc::environmentValue(environment, "FLATPAK_ID"); id && !id->empty()) {
+        return "the game runs in the sandbox of the Flatpak " + std::string(*id) + kNotOutside;
+    }
+    if (::faccessat(gameDirFd, "root/.flatpak-info", F_OK, 0) == 0) {
+        return "the game runs in a Flatpak sandbox (its root holds /.flatpak-info)" +
+               std::string(kNotOutside);
+    }
+    struct stat mine {};
+    struct stat its {};
+    if (::stat("/proc/self/ns/mnt", &mine) != 0 || ::fstatat(gameDirFd, "ns/mnt", &its, 0) != 0) {
+        return "cannot tell the mount namespace of the game from /proc/" + std::to_string(pid) +
+               "/ns/mnt: " + std::strerror(errno) +
+               ", and its Wine could be a sandbox's, which this tool does not run outside it";
+    }
+    if (mine.st_ino != its.st_ino || mine.st_dev != its.st_dev) {
+        return "the game runs in another mount namespace than this tool (a sandbox's, such as a "
+               "Flatpak's)" +
+               std::string(kNotOutside);
+    }
+    for (const std::string& path : {loader, resolved(loader)}) {
+        if (const std::string app = flatpakAppOf(path); !path.empty() && !app.empty()) {
+            return "the game's Wine loader " + path + " lies in the folders of the Flatpak " + app +
+                   " and runs only inside its sandbox";
+        }
+    }
+    return {};
+}
 
 std::string helperBesideTheTool() {
     const std::string self = proc::readLink(AT_FDCWD, "/proc/self/exe");
@@ -65,13 +117,22 @@ std::string helperBesideTheTool() {
 
 std::optional<HelperLaunch> helperLaunchFor(int gameDirFd, pid_t pid, const std::string& program,
                                             const std::vector<std::string>& substitute,
-                                            std::string& reason) {
+                                            std::string& reason, bool& sandboxed) {
+    sandboxed = false;
     const std::string where = "/proc/" + std::to_string(pid);
     errno = 0;
     const auto environment = proc::readFile(gameDirFd, "environ", kEnvironmentCap);
     if (!environment || environment->empty()) {
         reason = "cannot read the game's environment " + where + "/environ" +
                  (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+        return std::nullopt;
+    }
+    // What lies in a sandbox's folders is writable from inside it: run on the host, the
+    // sandbox's Wine would take what the sandbox put there out of it.
+    const std::string exe = proc::readLink(gameDirFd, "exe");
+    reason = sandboxOfGame(gameDirFd, pid, *environment, exe);
+    if (!reason.empty()) {
+        sandboxed = true;
         return std::nullopt;
     }
     HelperLaunch launch;
@@ -114,7 +175,6 @@ std::optional<HelperLaunch> helperLaunchFor(int gameDirFd, pid_t pid, const std:
     if (program.empty()) {
         launch.argv = substitute;
     } else {
-        const std::string exe = proc::readLink(gameDirFd, "exe");
         if (exe.empty()) {
             reason = "cannot tell the game's Wine loader from " + where + "/exe";
             return std::nullopt;
@@ -125,6 +185,13 @@ std::optional<HelperLaunch> helperLaunchFor(int gameDirFd, pid_t pid, const std:
         }
         launch.wine = *loader;
         launch.argv = {*loader, program};
+    }
+    if (!launch.wine.empty()) {
+        reason = sandboxOfGame(gameDirFd, pid, *environment, launch.wine);
+        if (!reason.empty()) {
+            sandboxed = true;
+            return std::nullopt;
+        }
     }
 
     // The game's environment as it is, but for what the game's own loader set for itself, and

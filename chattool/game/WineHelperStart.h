@@ -5,6 +5,7 @@
 // kernel lets the user read where it refuses the game's memory).
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -24,9 +25,18 @@ std::string helperBesideTheTool();
 // Wine loader, or, where program is empty, substitute (a program of the tests) as it is, in the
 // game's environment. Nothing, with the reason, where the environment cannot be read, no Wine
 // loader can be told, or not exactly one wineserver of the user's serves the game's prefix here
-// (the helper would join another one, or none).
+// (the helper would join another one, or none). Nothing either, with sandboxed set, where the
+// game runs in a sandbox (see sandboxOfGame).
 std::optional<HelperLaunch> helperLaunchFor(int gameDirFd, pid_t pid, const std::string& program,
                                             const std::vector<std::string>& substitute,
-                                            std::string& reason);
+                                            std::string& reason, bool& sandboxed);
+
+// Why the game whose /proc folder is gameDirFd, with this environment and this Wine loader (or
+// none), runs in a sandbox whose Wine build must not run outside it: a Flatpak app's (FLATPAK_ID,
+// /.flatpak-info in its root, a loader in the app's folders ~/.var/app/<id>, which the sandbox
+// may write), or another mount namespace than the tool's (or one that cannot be told). Empty
+// where it does not.
+std::string sandboxOfGame(int gameDirFd, pid_t pid, std::string_view environment,
+                          const std::string& loader);
 
 } // namespace glimmer

@@ -76,7 +76,9 @@ int main() {
         return 1;
     }
     glimmer::GameProcess& game = *opening.process;
-    std::vector<unsigned char> data(kMaxTransfer);
+    // The reply and the bytes read go out in one write, so that the tool takes them in one read.
+    std::vector<unsigned char> reply(kReplySize + kMaxTransfer);
+    unsigned char* const data = &reply[kReplySize];
     unsigned char request[kRequestSize];
     while (readAll(in, request, kRequestSize)) {
         const std::uint8_t op = request[4];
@@ -85,20 +87,19 @@ int main() {
         if ((op != kRead && op != kWrite) || size > kMaxTransfer) {
             return 2; // not the tool's: nothing more is taken from it
         }
-        if (op == kWrite && !readAll(in, data.data(), size)) {
+        if (op == kWrite && !readAll(in, data, size)) {
             return 0;
         }
-        const bool ok = op == kRead ? game.read(address, data.data(), size)
-                                    : game.write(address, data.data(), size);
-        unsigned char reply[kReplySize] = {};
+        const bool ok =
+            op == kRead ? game.read(address, data, size) : game.write(address, data, size);
         for (int i = 0; i < 4; ++i) {
             reply[i] = request[i];
         }
         reply[4] = op;
         reply[5] = ok ? 1 : 0;
+        reply[6] = reply[7] = 0;
         putU32(&reply[8], ok ? size : 0);
-        if (!writeAll(out, reply, kReplySize) ||
-            (op == kRead && ok && !writeAll(out, data.data(), size))) {
+        if (!writeAll(out, reply.data(), kReplySize + (op == kRead && ok ? size : 0))) {
             return 0;
         }
     }

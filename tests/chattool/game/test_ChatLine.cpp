@@ -60,3 +60,20 @@ TEST(ChatLine, WritesOneCallPerByteAndGoesOnAfterAFailure) {
 }
 
 } // namespace
+
+// A write-back with nothing to change asks the game nothing (through the helper each request
+// costs the game's wineserver a stop of the game); one with a change reads the line once, then
+// the byte again just before it is written.
+TEST(ChatLine, AWriteBackWithNothingToChangeAsksNothing) {
+    MemoryWithHoles memory;
+    memory.bytes.replace(0, 3, "abc");
+    glimmer::writeChatLineChanges(memory, "abc", "abc");
+    EXPECT_EQ(memory.reads, 0);
+    EXPECT_TRUE(memory.writes.empty());
+    glimmer::writeChatLineChanges(memory, "abc",
+                                  "a\xe9"
+                                  "c");
+    EXPECT_EQ(memory.reads, 2);
+    ASSERT_EQ(memory.writes.size(), 1u);
+    EXPECT_EQ(memory.writes[0].first, MemoryWithHoles::base + 1);
+}

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <dlfcn.h>
+#include <iostream>
 #include <memory>
 #include <unistd.h>
 
@@ -295,6 +296,82 @@ TEST_F(WineHelperAccess, AGameWhoseWineBuildIsGoneIsNoHandle) {
     const GameOpening opening = access.open();
     EXPECT_EQ(opening.status, Status::NoHandle);
     EXPECT_NE(opening.reason.find("is no longer there"), std::string::npos) << opening.reason;
+    game->stop();
+}
+
+// A script that notes each run of it in marker, then runs Wine's loader: a Wine build of a
+// sandbox that must never run outside it.
+QString markingWine(const QString& path, const QString& marker, const QString& before = {}) {
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return {};
+    script.write(QStringLiteral("#!/bin/sh\necho run >>'%1'\nexec %2 /usr/lib/wine/wine \"$@\"\n")
+                     .arg(marker, before)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    return path;
+}
+
+// A game in a Flatpak's sandbox, or in another mount namespace: its Wine build lies in folders
+// the sandbox may write, and runs on the host never, so no helper is started.
+TEST_F(WineHelperAccess, AGameInASandboxIsPassedOverAndItsWineNeverRuns) {
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"loader in the app's folders",
+         "lies in the folders of the Flatpak org.example.Wine and runs only inside its sandbox"},
+        {"FLATPAK_ID", "runs in the sandbox of the Flatpak org.example.Wine"},
+        {"another mount namespace", "runs in another mount namespace than this tool"},
+    };
+    const QString home = work->filePath(QStringLiteral("home"));
+    const QString marker = work->filePath(QStringLiteral("sandbox-wine-ran"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game->stop();
+        QFile::remove(marker);
+        QProcessEnvironment env = wineEnvironment(game->prefix);
+        env.insert(QStringLiteral("HOME"), home);
+        if (c.name == cases[0].name) {
+            // The game runs as the app's copy of Wine's loader; beside it, where the helper's
+            // Wine is taken from, lies what marks each run.
+            const QString wine =
+                managerWine(home + QStringLiteral("/.var/app/org.example.Wine/data/wine"));
+            ASSERT_TRUE(game->start(wine, env));
+            ASSERT_TRUE(QFile::rename(wine, wine + QStringLiteral("-real")));
+            ASSERT_FALSE(markingWine(wine, marker).isEmpty());
+        } else if (c.name == cases[1].name) {
+            env.insert(QStringLiteral("FLATPAK_ID"), QStringLiteral("org.example.Wine"));
+            ASSERT_TRUE(game->start(QStringLiteral("/usr/lib/wine/wine"), env));
+        } else {
+            if (::geteuid() != 0 ||
+                QProcess::execute(QStringLiteral("unshare"),
+                                  {QStringLiteral("--mount"), QStringLiteral("true")}) != 0) {
+                std::cout << "[  SKIPPED ] another mount namespace: unshare --mount needs root"
+                          << std::endl;
+                continue;
+            }
+            // The game itself started through unshare, with the same folders in view.
+            const QString wine = markingWine(work->filePath(QStringLiteral("unshared-wine")),
+                                             work->filePath(QStringLiteral("unshared-started")),
+                                             QStringLiteral("unshare --mount"));
+            ASSERT_TRUE(game->start(wine, env));
+        }
+        LinuxGameAccess access(glimmer::HelperChoice{FAKE_HELPER_EXE, {}});
+        for (int tick = 0; tick < 3; ++tick) {
+            const GameOpening opening = access.open();
+            EXPECT_EQ(opening.status, Status::NoHandle);
+            EXPECT_NE(opening.reason.find("the helper was passed over"), std::string::npos)
+                << opening.reason;
+            EXPECT_NE(opening.reason.find(c.reason), std::string::npos) << opening.reason;
+            EXPECT_NE(opening.reason.find("Permission denied"), std::string::npos)
+                << opening.reason;
+        }
+        EXPECT_EQ(processesNamed("glimmerchat-hel"), 0);
+        EXPECT_FALSE(QFile::exists(marker)) << "the sandbox's Wine ran outside it";
+    }
     game->stop();
 }
 
