@@ -4,11 +4,11 @@
 // naming /usr/bin and 500 naming folders of their own, a bottle.yml of 4 MiB, one of 547 KB
 // and one of 40 KB made of YAML aliases, 300 bottles of 200 KB naming the game and 2,000
 // Lutris game files of 4 KB naming it. Needs a display (scripts/bench.sh starts a virtual one).
+#include "shell/StartupRuns.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -75,30 +75,6 @@ void makeHostile(const QString& home) {
         put(home + "/.local/share/lutris/games/g" + QByteArray::number(i) + ".yml", game);
 }
 
-struct Run {
-    double ms;
-    long kib;
-};
-
-Run runOnce(const QString& program, const QProcessEnvironment& env) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setStandardErrorFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
-    process.start(program, {});
-    process.waitForReadyRead(60000);
-    const double ms = clock.nsecsElapsed() / 1e6;
-    const QByteArray line = process.readLine().trimmed();
-    process.waitForFinished(20000);
-    return {ms, line.startsWith("painted ") ? line.mid(8).toLong() : -1};
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -119,9 +95,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < rounds + 2; ++i) {
         // In turn, so that both see the same machine; the first rounds warm the caches.
         env.insert("HOME", empty);
-        const Run e = runOnce(program, env);
+        const StartupRun e = runUntilFirstPaint(program, env);
         env.insert("HOME", hostile);
-        const Run h = runOnce(program, env);
+        const StartupRun h = runUntilFirstPaint(program, env);
         if (i < 2)
             continue;
         emptyMs.push_back(e.ms);

@@ -1,39 +1,13 @@
 // Start-up of the launcher next to a bare Qt Widgets window: the time from starting the process
 // to its window's first paint, and the resident memory then. Runs each program in turn, many
 // times, and prints the medians. Needs a display (scripts/bench.sh starts a virtual one).
+#include "StartupRuns.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
-
-namespace {
-struct Run {
-    double ms;
-    long kib;
-};
-
-Run runOnce(const QString& program, const QProcessEnvironment& env) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(program, {});
-    process.waitForReadyRead(20000);
-    const double ms = clock.nsecsElapsed() / 1e6;
-    const QByteArray line = process.readLine().trimmed();
-    process.waitForFinished(20000);
-    return {ms, line.startsWith("painted ") ? line.mid(8).toLong() : -1};
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -49,8 +23,8 @@ int main(int argc, char** argv) {
     std::vector<double> bareMs, bgateMs, bareKiB, bgateKiB;
     for (int i = 0; i < rounds + 2; ++i) {
         // Alternate the two so that both see the same machine; the first rounds warm caches.
-        const Run bare = runOnce(dir + "/startup_bare", env);
-        const Run bgate = runOnce(dir + "/startup_bgate", env);
+        const StartupRun bare = runUntilFirstPaint(dir + "/startup_bare", env);
+        const StartupRun bgate = runUntilFirstPaint(dir + "/startup_bgate", env);
         if (i < 2)
             continue;
         bareMs.push_back(bare.ms);
