@@ -6,6 +6,7 @@
 // 3. the empty program with a 10 ms read timer beside the program over the same seconds, then
 //    alone with a 10 ms read timer and with a 1 ms precise one;
 // 4. the program refused the game's memory, through its helper, against the game under Wine.
+#include "CpuTime.h"
 #include "bench_helper.h"
 #include "chattool/support/FakeChatGame.h"
 #include "game/GameAccess.h"
@@ -32,22 +33,6 @@
 namespace {
 
 constexpr int kSeconds = 10;
-
-// Time a process has spent on a processor, in seconds: the scheduler's own count, summed over
-// its threads (the tick-sampled utime and stime are too coarse for a program that wakes in step
-// with the clock tick).
-double cpuSecondsOf(qint64 pid) {
-    double seconds = 0;
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        std::ifstream file((tasks + u'/' + task + QStringLiteral("/schedstat")).toStdString());
-        double nanoseconds = 0;
-        if (file >> nanoseconds) {
-            seconds += nanoseconds / 1e9;
-        }
-    }
-    return seconds;
-}
 
 class CountingBoxes : public glimmer::ChatMessageBoxes {
 public:

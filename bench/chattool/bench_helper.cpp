@@ -1,4 +1,5 @@
 #include "bench_helper.h"
+#include "CpuTime.h"
 
 #ifdef BGATE_NO_HELPER_RUN
 #include <cstdio>
@@ -30,18 +31,6 @@ namespace {
 
 constexpr int kSeconds = 10;
 constexpr int kTicks = 2000;
-
-double cpuSecondsOf(qint64 pid) {
-    double seconds = 0;
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        std::ifstream file((tasks + u'/' + task + QStringLiteral("/schedstat")).toStdString());
-        double nanoseconds = 0;
-        if (file >> nanoseconds)
-            seconds += nanoseconds / 1e9;
-    }
-    return seconds;
-}
 
 // Shares of one core that each process takes over the same seconds.
 std::vector<double> measure(const std::vector<qint64>& pids) {
